@@ -1,0 +1,56 @@
+#pragma once
+// chengfeng-cli: a scriptable companion over the core library. Each
+// subcommand lives in its own source file and registers itself with a
+// CliRegistrar at static-initialisation time.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cf::cli {
+
+// Exit codes shared by every subcommand.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // a missing or unreadable file, bad data
+inline constexpr int kExitUsage = 2;    // bad arguments
+
+// The command line after the program name, with "--dir DIR" (accepted
+// anywhere) already taken out.
+struct CliArgs {
+    std::filesystem::path dir;       // the program directory ("." when not given)
+    std::vector<std::string> words;  // the subcommand's own words, after its name
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+
+    // Removes "--name VALUE" (or "--name=VALUE") from words and returns VALUE.
+    // Throws UsageError when the option is present without a value.
+    std::optional<std::string> takeOption(const std::string& name);
+    // Removes a bare "--name" flag; returns whether it was present.
+    bool takeFlag(const std::string& name);
+};
+
+// Thrown by a subcommand for bad arguments: the runner prints the message
+// and the subcommand's usage line and exits with kExitUsage.
+struct UsageError {
+    std::string message;
+};
+
+struct CliCommand {
+    std::string name;   // e.g. "history" (the first word of the command line)
+    std::string usage;  // one or more usage lines, without the program name
+    std::function<int(CliArgs&)> run;
+};
+
+class CliRegistrar {
+public:
+    explicit CliRegistrar(CliCommand command);
+};
+
+// Runs a whole command line (argv without the program name); returns the exit
+// code. Never throws.
+int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err);
+
+}  // namespace cf::cli
