@@ -1,6 +1,7 @@
 // chengfeng-cli history import|export|info
 
 #include "cli/Cli.h"
+#include "history/DemoHistory.h"
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
 
@@ -63,19 +64,43 @@ int historyInfo(CliArgs& a) {
     return kExitOk;
 }
 
+int historyDemo(CliArgs& a) {
+    auto count = a.takeOption("count");
+    auto seed = a.takeOption("seed");
+    if (!count || a.words.size() != 1) throw UsageError{"history demo needs --count N"};
+    int n = 0;
+    unsigned long s = 1;
+    try {
+        n = std::stoi(*count);
+        if (seed) s = std::stoul(*seed);
+    } catch (const std::exception&) {
+        throw UsageError{"--count and --seed take whole numbers"};
+    }
+    if (n < 0) throw UsageError{"--count takes a whole number of draws"};
+    THisManager his(a.dir);
+    his.LoadHis();
+    const int before = his.getCount();
+    fillDemoHistory(his, n, static_cast<std::uint32_t>(s));
+    if (his.getCount() != before) his.Save();
+    *a.out << "added " << his.getCount() - before << ", refused " << n - (his.getCount() - before) << "\n";
+    return kExitOk;
+}
+
 int historyCommand(CliArgs& a) {
     if (a.words.empty()) throw UsageError{"history needs import, export or info"};
     const std::string verb = a.words[0];
     if (verb == "import" && a.words.size() == 2) return historyImport(a, a.words[1]);
     if (verb == "export" && a.words.size() == 1) return historyExport(a);
     if (verb == "info" && a.words.size() == 1) return historyInfo(a);
+    if (verb == "demo") return historyDemo(a);
     throw UsageError{"bad history arguments"};
 }
 
 const CliRegistrar reg{{"history",
                         "history import FILE    (lines of \"issue,number\" or \"issue number\")\n"
                         "history export\n"
-                        "history info",
+                        "history info\n"
+                        "history demo --count N [--seed S]   (appends N made-up draws)",
                         historyCommand}};
 
 }  // namespace

@@ -63,20 +63,22 @@ bool flushToDisk(std::FILE* f) {
 }  // namespace
 
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw StreamError(kStreamReadError, file, "is a directory");
     FilePtr f = openFile(file, "rb");
     if (!f) throw StreamError(kStreamReadError, file, lastErrorText());
-    std::vector<std::uint8_t> out;
-    if (std::fseek(f.get(), 0, SEEK_END) == 0) {
-        long size = std::ftell(f.get());
-        if (size > 0) out.reserve(static_cast<std::size_t>(size));
-        std::rewind(f.get());
-    }
-    std::uint8_t chunk[1 << 16];
+    // Read straight into the buffer, sized from the file and grown if the
+    // file turns out longer than it said.
+    const auto size = std::filesystem::file_size(file, ec);
+    std::size_t capacity = (!ec && size < (std::uintmax_t{1} << 40)) ? static_cast<std::size_t>(size) : 0;
+    std::vector<std::uint8_t> out(capacity + 1);
+    std::size_t used = 0;
     for (;;) {
-        std::size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-        out.insert(out.end(), chunk, chunk + n);
-        if (n < sizeof chunk) break;
+        used += std::fread(out.data() + used, 1, out.size() - used, f.get());
+        if (used < out.size()) break;
+        out.resize(out.size() * 2 + 4096);
     }
+    out.resize(used);
     if (std::ferror(f.get())) throw StreamError(kStreamReadError, file, lastErrorText());
     return out;
 }

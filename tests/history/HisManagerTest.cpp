@@ -1,0 +1,166 @@
+#include "history/DemoHistory.h"
+#include "history/HisManager.h"
+#include "platform/FileIo.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using cf::THisManager;
+using cf::test::TempDir;
+
+namespace {
+
+std::vector<std::string> issues(const THisManager& h) {
+    std::vector<std::string> out;
+    for (int i = 0; i < h.getCount(); ++i) out.emplace_back(h.getRec(i)->issue());
+    return out;
+}
+
+}  // namespace
+
+TEST(IssueKey, TakesCharactersThreeToEleven) {
+    EXPECT_EQ(cf::issueKey("20190211001"), 190211001);
+    EXPECT_EQ(cf::issueKey("xx190211001"), 190211001);  // the first two do not count
+    EXPECT_EQ(cf::issueKey("2019a211001"), 0);
+    EXPECT_EQ(cf::issueKey("20"), 0);
+    EXPECT_EQ(cf::issueKey(""), 0);
+}
+
+TEST(HisManager, OffersAreTrimmedCutAndOrdered) {
+    TempDir dir;
+    THisManager h(dir.path());
+    EXPECT_TRUE(h.addHis("  20190211001\r\n", "\t12345 "));
+    EXPECT_EQ(h.getRec(0)->issue(), "20190211001");
+    EXPECT_EQ(h.getRec(0)->number(), "12345");
+
+    EXPECT_FALSE(h.addHis("20190211001", "99999")) << "duplicate";
+    EXPECT_FALSE(h.addHis("20190210120", "99999")) << "older issue";
+    EXPECT_FALSE(h.addHis("2019021100x", "99999")) << "key 0";
+
+    EXPECT_TRUE(h.addHis("201902110023", "123456"));  // 12 and 6 characters
+    EXPECT_EQ(h.getLast()->issue(), "20190211002");
+    EXPECT_EQ(h.getLast()->number(), "12345");
+    EXPECT_EQ(h.LastData, 190211002);
+    EXPECT_EQ(h.getCount(), 2);
+
+    EXPECT_EQ(h.getData(0), h.getRec(1));
+    EXPECT_EQ(h.getData(1), h.getRec(0));
+    EXPECT_EQ(h.getData(2), nullptr);
+    EXPECT_EQ(h.getRec(-1), nullptr);
+    EXPECT_EQ(h.getRec(2), nullptr);
+}
+
+TEST(HisManager, SaveAndLoadRoundTripExactBytes) {
+    TempDir dir;
+    {
+        THisManager h(dir.path());
+        h.LoadHis();  // missing file: nothing changes
+        EXPECT_EQ(h.getCount(), 0);
+        EXPECT_EQ(h.LastData, 0);
+        h.addHis("20190211001", "01234");
+        h.Save();
+    }
+    const std::string bytes = dir.read("Data.db");
+    ASSERT_EQ(bytes.size(), 18u);
+    EXPECT_EQ(bytes, std::string("\x0b" "20190211001" "\x05" "01234", 18));
+
+    // A trailing fragment is not a record; the next append replaces it.
+    dir.write("Data.db", bytes + "\x0b" "2019");
+    THisManager h(dir.path());
+    h.LoadHis();
+    EXPECT_EQ(h.getCount(), 1);
+    EXPECT_EQ(h.LastData, 190211001);
+    h.addHis("20190211002", "55555");
+    h.Save();
+    EXPECT_EQ(dir.read("Data.db").size(), 36u);
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "Data.db")
+        << "no temporary file is left behind";
+}
+
+TEST(HisManager, NonNumericLastIssueGivesKeyZero) {
+    TempDir dir;
+    dir.write("Data.db", std::string("\x0b" "20abcdefghi" "\x05" "01234", 18));
+    THisManager h(dir.path());
+    h.LoadHis();
+    EXPECT_EQ(h.getCount(), 1);
+    EXPECT_EQ(h.LastData, 0);
+}
+
+TEST(HisManager, DeleteByQsKeepsTheIssueOrEmpties) {
+    TempDir dir;
+    THisManager h(dir.path());
+    h.addHis("20190210120", "00000");
+    h.addHis("20190211001", "11111");
+    for (int i = 2; i <= 11; ++i) h.addHis("20190211" + std::string(i < 10 ? "00" : "0") + std::to_string(i), "22222");
+    ASSERT_EQ(h.getCount(), 12);
+
+    h.DeleteByQs(190211001);
+    EXPECT_EQ(issues(h), (std::vector<std::string>{"20190210120", "20190211001"}));
+    EXPECT_EQ(h.LastData, 190211001);
+    EXPECT_EQ(dir.read("Data.db").size(), 36u);
+
+    h.DeleteByQs(190301001);  // not held: everything goes
+    EXPECT_EQ(h.getCount(), 0);
+    EXPECT_EQ(h.LastData, 190301001);
+    EXPECT_FALSE(h.addHis("20190211005", "33333")) << "lower keys are refused after the cut";
+    EXPECT_EQ(dir.read("Data.db").size(), 0u);
+}
+
+TEST(HisManager, PendingDrawJoinsAfterTheBatch) {
+    TempDir dir;
+    THisManager h(dir.path());
+    h.addHis("20190211001", "11111");
+    h.addHis("20190211002", "22222");
+    h.objMem.qs = "20190211003";
+    h.objMem.hm = "33333";
+    h.RefHis();  // an empty batch arrived
+    EXPECT_TRUE(h.bGetHis);
+    EXPECT_EQ(issues(h), (std::vector<std::string>{"20190211001", "20190211002", "20190211003"}));
+}
+
+TEST(HisManager, UnreadableFileLeavesHistoryAndFileAlone) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "Data.db");  // exists, cannot be read as a file
+    THisManager h(dir.path());
+    h.addHis("20190211001", "11111");
+    EXPECT_THROW(h.LoadHis(), cf::StreamError);
+    EXPECT_EQ(h.getCount(), 1);
+}
+
+TEST(HisManager, FailedSaveKeepsTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    TempDir dir;
+    THisManager h(dir.path());
+    h.addHis("20190211001", "11111");
+    h.Save();
+    const std::string before = dir.read("Data.db");
+    h.addHis("20190211002", "22222");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    bool threw = false;
+    try {
+        h.Save();
+    } catch (const cf::StreamError& e) {
+        threw = true;
+        EXPECT_STREQ(e.what(), "Stream write error");
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(dir.read("Data.db"), before);
+}
+
+TEST(DemoHistory, IsDeterministicAndCrossesDays) {
+    auto a = cf::makeDemoDraws(250, 9);
+    auto b = cf::makeDemoDraws(250, 9);
+    ASSERT_EQ(a.size(), 250u);
+    EXPECT_EQ(a[119].issue, "20180101120");
+    EXPECT_EQ(a[120].issue, "20180102001");
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].number, b[i].number);
+    TempDir dir;
+    THisManager h(dir.path());
+    cf::fillDemoHistory(h, 250, 9);
+    EXPECT_EQ(h.getCount(), 250);
+}
