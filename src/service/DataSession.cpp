@@ -1,0 +1,97 @@
+#include "service/DataSession.h"
+
+#include "history/DrawRecord.h"
+#include "net/MsgCodec.h"
+#include "service/Credentials.h"
+
+#include <nettle/memops.h>
+
+#include <charconv>
+
+namespace cf::service {
+namespace {
+
+constexpr std::size_t kMaxBuffered = net::kFrameHeaderSize + net::kMaxFramePayload;
+
+bool sameSecret(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && memeql_sec(a.data(), b.data(), a.size()) != 0;
+}
+
+std::optional<std::int64_t> strictId(std::string_view s) {
+    std::int64_t v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || v <= 0) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+DataSession::DataSession(Store& store, const DataConfig& config, Clock clock)
+    : store_(store), config_(config), clock_(std::move(clock)) {}
+
+std::string DataSession::drawPushFrame(const Draw& draw) {
+    return net::encodeFrame(net::buildDrawPush(net::joinDrawText(draw.issue, draw.number)));
+}
+
+bool DataSession::receive(std::string_view bytes, std::string& out) {
+    const auto onMessage = [&](std::string_view payload) { handle(payload, out); };
+    net::FrameStatus st = decoder_.feed(bytes, onMessage);
+    // A header with length 0 ends a feed early; go on with what follows it so
+    // that the buffer never holds more than one incomplete frame.
+    while (st == net::FrameStatus::NeedMoreData && decoder_.bufferedBytes() >= net::kFrameHeaderSize) {
+        const std::size_t before = decoder_.bufferedBytes();
+        st = decoder_.feed({}, onMessage);
+        if (decoder_.bufferedBytes() == before) break;
+    }
+    if (st == net::FrameStatus::FramingError || st == net::FrameStatus::ChecksumError) return false;
+    return decoder_.bufferedBytes() <= kMaxBuffered;
+}
+
+void DataSession::handle(std::string_view payload, std::string& out) {
+    const auto msg = net::MsgReader::parse(payload);
+    if (!msg) return;
+    switch (msg->cmdIndex()) {
+    case net::kCmdHeartbeat: {
+        net::encodeFrame(net::buildHeartbeat(), out);
+        break;
+    }
+    case net::kCmdLogin: {
+        const net::LoginRequest req = net::readLogin(*msg);
+        loggedIn_ = false;
+        userId_ = 0;
+        const auto account = store_.findAccount(webApiForm(req.userName));
+        const auto id = strictId(req.userId);
+        std::string_view refusal;
+        if (!account || !id || *id != account->id || !sameSecret(req.accessWord, config_.accessWord))
+            refusal = kMsgLoginRefused;
+        else if (account->session.empty() || clock_() - account->lastSeen > config_.webLoginTtl)
+            refusal = kMsgNoWebLogin;
+        if (refusal.empty()) {
+            loggedIn_ = true;
+            userId_ = account->id;
+        }
+        net::encodeFrame(net::buildLoginReply(req.requestId, refusal.empty() ? 0 : -1, refusal), out);
+        break;
+    }
+    case net::kCmdHistory: {
+        if (!loggedIn_) break;
+        const net::HistoryRequest req = net::readHistoryRequest(*msg);
+        std::int64_t last = 0;
+        std::from_chars(req.last.data(), req.last.data() + req.last.size(), last);
+        const std::vector<Draw> draws = store_.drawsAfter(last);
+        std::size_t i = 0;
+        do {
+            std::vector<std::string> texts;
+            const std::size_t end = std::min(draws.size(), i + config_.drawsPerReply);
+            texts.reserve(end - i);
+            for (; i < end; ++i) texts.push_back(net::joinDrawText(draws[i].issue, draws[i].number));
+            net::encodeFrame(net::buildHistoryReply(texts), out);
+        } while (i < draws.size());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace cf::service

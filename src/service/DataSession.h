@@ -1,0 +1,63 @@
+#pragma once
+// One connection of the data service, apart from sockets: bytes in, bytes
+// out, and whether to close.
+//
+//   Login (11)    -> login reply: code 0, or -1 with a message when the
+//                    name is unknown, the id is not the name's, the access
+//                    word differs, or the account has no current web login
+//   History (12)  -> history reply with every draw after params.last, only
+//                    once logged in (ignored before)
+//   Heartbeat (0) -> answered with a heartbeat
+//   other / not MessagePack -> dropped
+// A framing or a checksum error closes the connection, and so does a buffer
+// that would grow beyond one maximal frame.
+
+#include "net/FrameCodec.h"
+#include "service/Store.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cf::service {
+
+struct DataConfig {
+    std::string accessWord;
+    std::int64_t webLoginTtl = 600;  // seconds a web login counts as current
+    std::size_t drawsPerReply = 100000;  // a longer history goes in several replies
+};
+
+inline constexpr std::string_view kMsgLoginRefused = "用户验证失败！";
+inline constexpr std::string_view kMsgNoWebLogin = "用户未登录或登录已过期，请重新登录！";
+
+class DataSession {
+public:
+    using Clock = std::function<std::int64_t()>;  // UTC seconds
+
+    DataSession(Store& store, const DataConfig& config, Clock clock);
+
+    // Handles received bytes; appends the frames to send to out. Returns
+    // false when the connection is to be closed (what is in out is still
+    // worth sending first).
+    bool receive(std::string_view bytes, std::string& out);
+
+    bool loggedIn() const { return loggedIn_; }
+    std::int64_t userId() const { return userId_; }
+
+    // The frame of a draw push.
+    static std::string drawPushFrame(const Draw& draw);
+
+private:
+    void handle(std::string_view payload, std::string& out);
+
+    Store& store_;
+    const DataConfig& config_;
+    Clock clock_;
+    net::FrameDecoder decoder_;
+    bool loggedIn_ = false;
+    std::int64_t userId_ = 0;
+};
+
+}  // namespace cf::service

@@ -1,0 +1,68 @@
+#pragma once
+// The service's own store, one SQLite file: the accounts and the draws.
+// Every statement is prepared with bound values.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace cf::service {
+
+class StoreError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Account {
+    std::int64_t id = 0;
+    std::string name;      // UTF-8 of the Latin-1 form the web API sees
+    std::string pwhash;    // see Credentials.h
+    std::string session;   // first stamp of the current web login, empty if none
+    std::int64_t lastSeen = 0;  // UTC seconds of the last successful web login
+};
+
+struct Draw {
+    std::string issue;
+    std::string number;
+};
+
+enum class AddAccount { Added, Exists };
+
+class Store {
+public:
+    // Opens (creating if needed) the database at path; throws StoreError.
+    explicit Store(const std::string& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Adds an account with an already hashed password. Names are unique
+    // without regard to ASCII case. Throws StoreError on a database failure.
+    AddAccount addAccount(std::string_view name, std::string_view pwhash, std::string_view qq = {},
+                          std::string_view mobile = {}, std::string_view email = {});
+    std::optional<Account> findAccount(std::string_view name);
+    // Marks a new web login (session = first stamp) or refreshes one.
+    void setSession(std::int64_t id, std::string_view session, std::int64_t lastSeen);
+
+    // Stores a draw; false when its issue is already held.
+    bool addDraw(std::string_view issue, std::string_view number);
+    // Every draw whose issue key is above key, oldest first.
+    std::vector<Draw> drawsAfter(std::int64_t key);
+    std::optional<Draw> newestDraw();
+    std::int64_t drawCount();
+
+    // Groups many writes into one transaction.
+    void begin();
+    void commit();
+    void rollback();
+
+private:
+    void exec(const char* sql);
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace cf::service
