@@ -1,0 +1,328 @@
+// Starts chengfeng-service on loopback (free ports, a temporary store, a
+// draw every second) and talks to it as the client does: registration,
+// stamp, web login and its status words, the data-service login, history
+// and pushed draws, and the update offer with its download.
+
+#include "net/FrameCodec.h"
+#include "net/MsgCodec.h"
+#include "update/Crc32.h"
+#include "webapi/ParamCipher.h"
+#include "webapi/Secrets.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <deque>
+#include <optional>
+
+namespace {
+
+const std::string kKey(cf::secrets::kDefaultWebApiKey);
+const std::string kWord(cf::secrets::kDefaultAccessWord);
+
+// A data-service connection that collects decoded messages.
+class Link {
+public:
+    bool open(quint16 port) {
+        QObject::connect(&sock, &QTcpSocket::readyRead, [this] {
+            const QByteArray b = sock.readAll();
+            dec.feed(std::string_view(b.constData(), static_cast<std::size_t>(b.size())),
+                     [this](std::string_view p) {
+                         if (auto m = cf::net::MsgReader::parse(p)) got.push_back(std::move(*m));
+                     });
+        });
+        sock.connectToHost(QHostAddress::LocalHost, port);
+        return sock.waitForConnected(5000);
+    }
+    void send(const std::string& payload) {
+        const std::string f = cf::net::encodeFrame(payload);
+        sock.write(f.data(), static_cast<qint64>(f.size()));
+        sock.flush();
+    }
+    // The next message with this cmdIndex (others before it are skipped).
+    std::optional<cf::net::MsgReader> next(std::int64_t cmd, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (true) {
+            while (!got.empty()) {
+                cf::net::MsgReader m = std::move(got.front());
+                got.pop_front();
+                if (m.cmdIndex() == cmd) return m;
+            }
+            if (t.elapsed() > ms || sock.state() != QAbstractSocket::ConnectedState) return std::nullopt;
+            QTest::qWait(20);
+        }
+    }
+    QTcpSocket sock;
+    cf::net::FrameDecoder dec;
+    std::deque<cf::net::MsgReader> got;
+};
+
+}  // namespace
+
+class ServiceLoopbackTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void hostCheck();
+    void registration();
+    void webLogin();
+    void statusWords();
+    void dataService();
+    void dataServiceRefusals();
+    void badFrameCloses();
+    void updateOffer();
+    void stopsOnSigterm();
+
+private:
+    QByteArray get(const QString& pathAndQuery, int* status = nullptr);
+    QByteArray getUrl(const QUrl& url, int* status = nullptr);
+    cf::webapi::ApiReply api(const QString& endpoint, const std::string& params);
+    cf::webapi::ApiReply login(const std::string& params) { return api("api/SoftApi/ServerData?Rp=", params); }
+
+    QTemporaryDir dir;
+    QProcess proc;
+    quint16 httpPort = 0, dataPort = 0;
+    QNetworkAccessManager nam;
+    QByteArray archive, updaterArchive;
+    std::string stamp, userId;  // of the current web login of "tester"
+};
+
+void ServiceLoopbackTest::initTestCase() {
+    QVERIFY(dir.isValid());
+    const QString bin = qEnvironmentVariable("CF_BIN_DIR") + "/chengfeng-service";
+    QVERIFY2(QFile::exists(bin), qPrintable(bin));
+    // Archives above the 8192 bytes below which clients see no update.
+    for (int i = 0; i < 20000; ++i) archive.append(char(i * 7 + i / 251));
+    updaterArchive = archive.left(9000);
+    for (auto [name, bytes] : {std::pair{"new.zip", &archive}, std::pair{"up.zip", &updaterArchive}}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(*bytes);
+    }
+    proc.setProgram(bin);
+    proc.setArguments({"--http-port", "0", "--data-port", "0", "--db", dir.filePath("s.db"), "--demo-history",
+                       "30", "--seed", "5", "--demo-interval", "1", "--update-archive", dir.filePath("new.zip"),
+                       "--update-version", "2.0", "--updater-archive", dir.filePath("up.zip"), "--updater-version",
+                       "1.1"});
+    proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc.start();
+    QVERIFY(proc.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(proc.canReadLine(), 10000);
+    const QString line = QString::fromUtf8(proc.readLine()).trimmed();
+    const auto m = QRegularExpression("^listening http=127\\.0\\.0\\.1:(\\d+) data=127\\.0\\.0\\.1:(\\d+)$").match(line);
+    QVERIFY2(m.hasMatch(), qPrintable(line));
+    httpPort = static_cast<quint16>(m.captured(1).toUInt());
+    dataPort = static_cast<quint16>(m.captured(2).toUInt());
+    QVERIFY(httpPort && dataPort);
+}
+
+void ServiceLoopbackTest::cleanupTestCase() {
+    if (proc.state() != QProcess::NotRunning) {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+}
+
+QByteArray ServiceLoopbackTest::getUrl(const QUrl& url, int* status) {
+    QNetworkReply* reply = nam.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (status) *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+QByteArray ServiceLoopbackTest::get(const QString& pathAndQuery, int* status) {
+    return getUrl(QUrl(QString("http://127.0.0.1:%1/").arg(httpPort) + pathAndQuery), status);
+}
+
+cf::webapi::ApiReply ServiceLoopbackTest::api(const QString& endpoint, const std::string& params) {
+    const QByteArray body = get(endpoint + QString::fromStdString(cf::webapi::encryptParam(params, kKey)));
+    return cf::webapi::decodeReply(body.toStdString(), kKey);
+}
+
+void ServiceLoopbackTest::hostCheck() {
+    QCOMPARE(get("api/SoftApi/Login"), QByteArray("\"OK\""));
+    int status = 0;
+    get("api/SoftApi/Nothing", &status);
+    QCOMPARE(status, 404);
+}
+
+void ServiceLoopbackTest::registration() {
+    QCOMPARE(api("api/SoftApi/UserLogin?Rp=", "tester|pass1234|123456|123456789|t@ex.com|5").code, 0);
+    QCOMPARE(api("api/SoftApi/UserLogin?Rp=", "tester|other999|123456|123456789|t@ex.com|5").code, -2);
+    QCOMPARE(api("api/SoftApi/UserLogin?Rp=", "tes|pass1234|123456|123456789|t@ex.com|5").code, -1);
+    const auto notHex = cf::webapi::decodeReply(get("api/SoftApi/UserLogin?Rp=XYZ").toStdString(), kKey);
+    QVERIFY(notHex.isObject);
+    QCOMPARE(notHex.code, -1);
+}
+
+void ServiceLoopbackTest::webLogin() {
+    const auto s = cf::webapi::decodeReply(get("api/SoftApi/GetServer").toStdString(), kKey);
+    QVERIFY(s.isObject);
+    QCOMPARE(s.code, 1);
+    QVERIFY(!s.data.empty());
+    const auto r = login(cf::webapi::serverDataParams("tester", "pass1234", s.data, s.data, 1));
+    QCOMPARE(r.code, 1);
+    // read as the client does
+    const auto res = cf::webapi::readServerData(r, "tester");
+    QCOMPARE(res.info.Msg, 1);
+    QVERIFY(res.info.UserID > 0);
+    QVERIFY(!res.latestStamp.empty());
+    QVERIFY(res.latestStamp != s.data);
+    // a refresh goes on with the new stamp
+    const auto again = login(cf::webapi::serverDataParams("tester", "pass1234", s.data, res.latestStamp, 2));
+    QCOMPARE(again.code, 1);
+    stamp = s.data;
+    userId = std::to_string(res.info.UserID);
+}
+
+void ServiceLoopbackTest::statusWords() {
+    const std::string s = cf::webapi::decodeReply(get("api/SoftApi/GetServer").toStdString(), kKey).data;
+    const std::string old = "1000000000-00000000";
+    struct Case { std::string params; const char* word; };
+    const Case cases[] = {
+        {cf::webapi::serverDataParams("tester", "wrong999", s, s, 1), "loginerr"},
+        {cf::webapi::serverDataParams("nobody", "pass1234", s, s, 1), "loginerr"},
+        {"tester|pass1234|4|" + s + "|" + s + "|1", "versionerr"},
+        {"tester|pass1234|5|" + s, "error"},
+        {cf::webapi::serverDataParams("tester", "pass1234", old, old, 1), "timeout"},
+    };
+    for (const Case& c : cases) {
+        const auto r = login(c.params);
+        QVERIFY(r.isObject);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(QString::fromStdString(r.data), QString(c.word));
+    }
+    const auto notHex = cf::webapi::decodeReply(get("api/SoftApi/ServerData?Rp=0G").toStdString(), kKey);
+    QCOMPARE(QString::fromStdString(notHex.data), QString("error"));
+
+    // A second login elsewhere: the refresh of the first gets "loginagain".
+    const std::string s2 = cf::webapi::decodeReply(get("api/SoftApi/GetServer").toStdString(), kKey).data;
+    QCOMPARE(login(cf::webapi::serverDataParams("tester", "pass1234", s2, s2, 1)).code, 1);
+    const auto r = login(cf::webapi::serverDataParams("tester", "pass1234", stamp, stamp, 2));
+    QCOMPARE(QString::fromStdString(r.data), QString("loginagain"));
+    QCOMPARE(QString::fromStdString(cf::webapi::readServerData(r, "tester").info.MsgInfo),
+             QString::fromStdString(cf::webapi::statusWordMessage("loginagain")));
+    stamp = s2;
+}
+
+void ServiceLoopbackTest::dataService() {
+    Link link;
+    QVERIFY(link.open(dataPort));
+    link.send(cf::net::buildHeartbeat());
+    link.send(cf::net::buildLogin("tester", userId, kWord));
+    auto reply = link.next(cf::net::kCmdLogin);
+    QVERIFY(reply);
+    const auto lr = cf::net::readLoginReply(*reply);
+    QCOMPARE(QString::fromStdString(lr.requestId), QString("login"));
+    QCOMPARE(lr.code, 0);
+
+    // The whole history, then the draws after the tenth newest.
+    link.send(cf::net::buildHistoryRequest("1", "0"));
+    auto all = link.next(cf::net::kCmdHistory);
+    QVERIFY(all);
+    const auto texts = cf::net::readHistoryReply(*all);
+    QVERIFY(texts.size() >= 30);
+    const auto cut = cf::net::splitDrawText(texts[texts.size() - 10]).issue;
+    link.send(cf::net::buildHistoryRequest("1", cut.substr(2)));
+    auto some = link.next(cf::net::kCmdHistory);
+    QVERIFY(some);
+    const auto after = cf::net::readHistoryReply(*some);
+    QVERIFY(after.size() >= 9);
+    std::string prev = cut;
+    for (const std::string& t : after) {
+        const auto d = cf::net::splitDrawText(t);
+        QCOMPARE(d.number.size(), std::size_t(5));
+        QVERIFY2(d.issue > prev, t.c_str());
+        prev = d.issue;
+    }
+
+    // The next draw arrives by itself.
+    auto push = link.next(cf::net::kCmdDrawPush, 5000);
+    QVERIFY(push);
+    const auto d = cf::net::splitDrawText(cf::net::readDrawPush(*push));
+    QVERIFY2(d.issue > prev, d.issue.c_str());
+    QCOMPARE(d.number.size(), std::size_t(5));
+}
+
+void ServiceLoopbackTest::dataServiceRefusals() {
+    struct Case { std::string name, id, word; };
+    const Case cases[] = {{"tester", userId, "wrongwordxxxx"}, {"nobody", userId, kWord}, {"tester", "99999", kWord}};
+    for (const Case& c : cases) {
+        Link link;
+        QVERIFY(link.open(dataPort));
+        link.send(cf::net::buildLogin(c.name, c.id, c.word));
+        auto reply = link.next(cf::net::kCmdLogin);
+        QVERIFY(reply);
+        const auto lr = cf::net::readLoginReply(*reply);
+        QCOMPARE(lr.code, -1);
+        QVERIFY(!lr.msg.empty());
+        // No history and no pushes for a refused connection.
+        link.send(cf::net::buildHistoryRequest("1", "0"));
+        QVERIFY(!link.next(cf::net::kCmdHistory, 1500));
+    }
+    // An account without a web login is refused too.
+    QCOMPARE(api("api/SoftApi/UserLogin?Rp=", "offline|pass1234|123456|123456789|o@ex.com|5").code, 0);
+    Link link;
+    QVERIFY(link.open(dataPort));
+    // its id is the next after tester's
+    link.send(cf::net::buildLogin("offline", std::to_string(std::stoll(userId) + 1), kWord));
+    auto reply = link.next(cf::net::kCmdLogin);
+    QVERIFY(reply);
+    QCOMPARE(cf::net::readLoginReply(*reply).code, -1);
+}
+
+void ServiceLoopbackTest::badFrameCloses() {
+    Link link;
+    QVERIFY(link.open(dataPort));
+    link.sock.write(QByteArray("\x11\x0D\0\0\0\0\0\0\0\x01\x00", 11));
+    QTRY_COMPARE_WITH_TIMEOUT(link.sock.state(), QAbstractSocket::UnconnectedState, 5000);
+}
+
+void ServiceLoopbackTest::updateOffer() {
+    const auto r = api("api/SoftApi/UpDate?Rp=", cf::webapi::updateParams(5, "1.9"));
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.hasCrc);
+    int status = 0;
+    const QByteArray bytes = getUrl(QUrl(QString::fromStdString(r.data)), &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(bytes, archive);
+    QCOMPARE(cf::update::checkCrc(cf::update::crc32Of(bytes.toStdString()), r.crc), cf::update::CrcCheck::Match);
+
+    const auto u = api("api/SoftApi/UpDate?Rp=", cf::webapi::updateParams(4, "0"));
+    QCOMPARE(u.code, 1);
+    QCOMPARE(getUrl(QUrl(QString::fromStdString(u.data))), updaterArchive);
+    QCOMPARE(cf::update::checkCrc(cf::update::crc32Of(updaterArchive.toStdString()), u.crc),
+             cf::update::CrcCheck::Match);
+
+    for (const auto& p : {cf::webapi::updateParams(5, "2.0"), cf::webapi::updateParams(4, "1.1")}) {
+        const auto none = api("api/SoftApi/UpDate?Rp=", p);
+        QCOMPARE(none.code, 0);
+        QCOMPARE(QString::fromStdString(none.data), QString("no update"));
+    }
+}
+
+void ServiceLoopbackTest::stopsOnSigterm() {
+    ::kill(static_cast<pid_t>(proc.processId()), SIGTERM);
+    QVERIFY(proc.waitForFinished(5000));
+    QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(proc.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(ServiceLoopbackTest)
+#include "ServiceLoopbackTest.moc"
