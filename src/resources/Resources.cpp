@@ -1,0 +1,17 @@
+#include "resources/Resources.h"
+
+#include <QtGlobal>
+
+static void initSkinResource() { Q_INIT_RESOURCE(skin); }
+
+namespace cf {
+
+void initResources() {
+    static const bool done = [] {
+        initSkinResource();
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace cf

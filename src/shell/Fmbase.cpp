@@ -1,0 +1,188 @@
+#include "shell/Fmbase.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+namespace cf {
+
+namespace {
+
+TBounds toBounds(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+QRect toRect(const TBounds& b) { return {b.left, b.top, b.width, b.height}; }
+
+const char* kGripEdge = "cfGripEdge";
+
+}  // namespace
+
+TFmbase::TFmbase(QWidget* parent, Qt::WindowFlags extraFlags)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extraFlags) {}
+
+TFmbase::~TFmbase() {
+    if (m_loop) m_loop->quit();
+}
+
+void TFmbase::Maximise() {
+    if (BStat) return;
+    BStat = true;
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect whole = s ? s->geometry() : geometry();
+    const QRect free = s ? s->availableGeometry() : whole;
+    const TMaximised m = maximiseInto(toBounds(whole), toBounds(free));
+    _taskdir = m.taskdir;
+    ResPos = geometry();
+    setGeometry(toRect(m.bounds));
+}
+
+void TFmbase::Restore() {
+    BStat = false;
+    if (ResPos.isValid()) setGeometry(ResPos);
+}
+
+void TFmbase::titleDoubleClicked() {
+    if (BStat)
+        Restore();
+    else
+        Maximise();
+}
+
+void TFmbase::attachTitle(QWidget* w) {
+    w->installEventFilter(this);
+    w->setProperty(kGripEdge, -1);
+}
+
+void TFmbase::attachGrip(QWidget* grip, Qt::Edge edge) {
+    grip->installEventFilter(this);
+    grip->setProperty(kGripEdge, static_cast<int>(edge));
+    grip->setCursor(edge == Qt::LeftEdge || edge == Qt::RightEdge ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    grip->setMouseTracking(true);
+}
+
+bool TFmbase::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w) {
+        const QVariant edge = w->property(kGripEdge);
+        if (edge.isValid()) {
+            if (edge.toInt() < 0) return titleEvent(event);
+            return gripEvent(w, event);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFmbase::titleEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton || BStat) return false;
+        QWindow* wh = windowHandle();
+        if (wh && wh->startSystemMove()) return true;
+        m_moving = true;
+        m_moveOffset = me->globalPosition().toPoint() - pos();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (m_moving && !BStat && (me->buttons() & Qt::LeftButton)) {
+            move(me->globalPosition().toPoint() - m_moveOffset);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        m_moving = false;
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        m_moving = false;
+        titleDoubleClicked();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFmbase::gripEvent(QWidget* grip, QEvent* event) {
+    const auto edge = static_cast<Qt::Edge>(grip->property(kGripEdge).toInt());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton) return false;
+        bdown = true;
+        QWindow* wh = windowHandle();
+        if (wh && wh->startSystemResize(edge)) return true;
+        m_sizing = true;
+        m_sizeStart = me->globalPosition().toPoint();
+        m_sizeGeometry = geometry();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!(bdown && m_sizing && (me->buttons() & Qt::LeftButton))) return false;
+        const QPoint d = me->globalPosition().toPoint() - m_sizeStart;
+        QRect g = m_sizeGeometry;
+        const QSize minS = minimumSize();
+        switch (edge) {
+        case Qt::LeftEdge: g.setLeft(std::min(g.left() + d.x(), g.right() - minS.width())); break;
+        case Qt::RightEdge: g.setRight(std::max(g.right() + d.x(), g.left() + minS.width())); break;
+        case Qt::TopEdge: g.setTop(std::min(g.top() + d.y(), g.bottom() - minS.height())); break;
+        case Qt::BottomEdge: g.setBottom(std::max(g.bottom() + d.y(), g.top() + minS.height())); break;
+        }
+        setGeometry(g);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_sizing = false;
+        return false;
+    case QEvent::Leave:
+        if (!m_sizing) bdown = false;
+        return false;
+    default:
+        return false;
+    }
+}
+
+int TFmbase::execModal(int defaultResult) {
+    m_result = defaultResult;
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<TFmbase> self(this);
+    show();
+    raise();
+    activateWindow();
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec(QEventLoop::DialogExec);
+    if (!self) return defaultResult;
+    m_loop = nullptr;
+    return m_result;
+}
+
+void TFmbase::done(int result) {
+    m_result = result;
+    close();
+}
+
+void TFmbase::endModal() {
+    if (m_loop) m_loop->quit();
+}
+
+void TFmbase::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) {
+        emit finished(m_result);
+        endModal();
+    }
+}
+
+void TFmbase::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A modal run also ends when the window is hidden without a close.
+    if (m_loop && !isVisible()) endModal();
+}
+
+}  // namespace cf

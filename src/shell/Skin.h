@@ -1,0 +1,30 @@
+#pragma once
+// The program's look: the style sheet and the images under ":/skin/", and the
+// fonts the windows use.
+
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QApplication;
+class QToolButton;
+
+namespace cf {
+
+// Loads the resources and sets the application's style sheet and font.
+void applySkin(QApplication& app);
+// Makes the resources available (also for tests that build single windows).
+void initSkin();
+
+// An image of the skin by name ("closebtn", "maxbtn", ...) drawn at size.
+QPixmap skinPixmap(const QString& name, QSize size);
+QIcon skinIcon(const QString& name, QSize size = QSize(16, 16));
+
+// The interface font: the YaHei face where it exists, a CJK face otherwise.
+QFont uiFont(int pointSize, bool bold = false);
+
+// A flat title-strip button showing a skin image.
+QToolButton* makeTitleButton(QWidget* parent, const QString& objectName, const QString& image, const QString& hint);
+
+}  // namespace cf

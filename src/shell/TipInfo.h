@@ -1,0 +1,51 @@
+#pragma once
+// The fading tip: a small rounded panel that fades in over the main window,
+// shows a short text for a given time and fades out. One tip window lives for
+// the whole run and is reused; a new tip interrupts the one on screen.
+
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPropertyAnimation;
+class QTimer;
+
+namespace cf {
+
+class Tfmtipinfo : public QWidget {
+    Q_OBJECT
+public:
+    // anchor: the window the tip is centred on (the main window).
+    explicit Tfmtipinfo(QWidget* anchor = nullptr);
+    ~Tfmtipinfo() override;
+
+    void setAnchor(QWidget* anchor) { m_anchor = anchor; }
+    // Starts the tip: fade in (0.2 s), show the text for ms, fade out.
+    void ShowTip(const QString& text, int ms);
+
+    // 0 fading in, 1 showing or fading out.
+    int tag() const { return m_tag; }
+    qreal panelOpacity() const;
+
+    // The window used by the free function ShowTip; created on first use when
+    // the program has not made one.
+    static Tfmtipinfo* instance();
+
+    QWidget* Rectangle1;
+    QLabel* txtinfo;
+    QGraphicsOpacityEffect* opacity;
+    QPropertyAnimation* fani;
+    QTimer* Timer1;
+
+private:
+    void faniFinish();
+    void Timer1Timer();
+
+    QWidget* m_anchor;
+    int m_tag = 1;
+};
+
+// Shows a tip in the program's tip window.
+void ShowTip(const QString& text, int ms);
+
+}  // namespace cf
