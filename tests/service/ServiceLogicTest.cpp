@@ -56,7 +56,9 @@ TEST(Timetable, SequencesFollowTheDailyDrawTimes) {
     for (const Case c : {Case{0, 10, 1}, {0, 30, 2}, {1, 50, 6}, {2, 10, 0}, {9, 30, 0}, {9, 50, 7},
                          {10, 10, 8}, {12, 30, 15}, {23, 50, 49}, {10, 20, 0}, {14, 0, 0}}) {
         EXPECT_EQ(slotSequence(c.h, c.m), c.seq) << c.h << ":" << c.m;
-        if (c.seq) EXPECT_EQ(slotMinuteOfDay(c.seq), c.h * 60 + c.m);
+        if (c.seq) {
+            EXPECT_EQ(slotMinuteOfDay(c.seq), c.h * 60 + c.m);
+        }
     }
     for (int seq = 1; seq <= kDrawsPerDay; ++seq) {
         const int m = slotMinuteOfDay(seq);
@@ -378,6 +380,10 @@ TEST_F(DataSessionTest, BadFramesClose) {
     DataSession bad(*store, cfg, [this] { return now; });
     std::string out;
     EXPECT_FALSE(bad.receive(std::string("\x11\x0D") + std::string(20, '\0'), out));
+    DataSession big(*store, cfg, [this] { return now; });  // length 10485761
+    EXPECT_FALSE(big.receive(std::string("\x10\x0D\0\0\0\0\x00\xA0\x00\x01", 10), out));
+    DataSession most(*store, cfg, [this] { return now; });  // 10485760: waits for the payload
+    EXPECT_TRUE(most.receive(std::string("\x10\x0D\0\0\0\0\x00\xA0\x00\x00", 10) + std::string(1000, 'x'), out));
     std::string f = frame(cf::net::buildHeartbeat());
     f[2] = static_cast<char>(f[2] + 1);  // checksum
     DataSession sum(*store, cfg, [this] { return now; });

@@ -74,6 +74,7 @@ class ServiceLoopbackTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void commandLineAccounts();
     void hostCheck();
     void registration();
     void webLogin();
@@ -110,8 +111,18 @@ void ServiceLoopbackTest::initTestCase() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(*bytes);
     }
+    // An account made beforehand, its password read from standard input.
+    QProcess setup;
+    setup.start(bin, {"--db", dir.filePath("s.db"), "--add-user", "fromstdin", "--setup-only"});
+    QVERIFY(setup.waitForStarted(5000));
+    setup.write("stdinpw77\n");
+    setup.closeWriteChannel();
+    QVERIFY(setup.waitForFinished(10000));
+    QCOMPARE(setup.exitCode(), 0);
+    QVERIFY(!setup.readAllStandardError().contains("stdinpw77"));
+
     proc.setProgram(bin);
-    proc.setArguments({"--http-port", "0", "--data-port", "0", "--db", dir.filePath("s.db"), "--demo-history",
+    proc.setArguments({"--add-user", "fromargs:argvpw88", "--http-port", "0", "--data-port", "0", "--db", dir.filePath("s.db"), "--demo-history",
                        "30", "--seed", "5", "--demo-interval", "1", "--update-archive", dir.filePath("new.zip"),
                        "--update-version", "2.0", "--updater-archive", dir.filePath("up.zip"), "--updater-version",
                        "1.1"});
@@ -153,6 +164,19 @@ QByteArray ServiceLoopbackTest::get(const QString& pathAndQuery, int* status) {
 cf::webapi::ApiReply ServiceLoopbackTest::api(const QString& endpoint, const std::string& params) {
     const QByteArray body = get(endpoint + QString::fromStdString(cf::webapi::encryptParam(params, kKey)));
     return cf::webapi::decodeReply(body.toStdString(), kKey);
+}
+
+void ServiceLoopbackTest::commandLineAccounts() {
+    for (const auto& [name, pw] : {std::pair{"fromstdin", "stdinpw77"}, std::pair{"fromargs", "argvpw88"}}) {
+        const std::string s = cf::webapi::decodeReply(get("api/SoftApi/GetServer").toStdString(), kKey).data;
+        QCOMPARE(login(cf::webapi::serverDataParams(name, pw, s, s, 1)).code, 1);
+    }
+    // The password given as an argument no longer shows in the process list.
+    QFile cmdline(QString("/proc/%1/cmdline").arg(proc.processId()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray args = cmdline.readAll();
+    QVERIFY(args.contains("fromargs"));
+    QVERIFY(!args.contains("argvpw88"));
 }
 
 void ServiceLoopbackTest::hostCheck() {
