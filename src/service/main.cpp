@@ -87,12 +87,12 @@ std::optional<std::string> readPassword(const std::string& name) {
     return pw;
 }
 
-bool addUser(Store& store, const std::string& spec) {
-    const std::size_t colon = spec.find(':');
-    const std::string name = webApiForm(trimmed(spec.substr(0, colon)));
+bool addUser(Store& store, const std::string& arg) {
+    const std::size_t colon = arg.find(':');
+    const std::string name = webApiForm(trimmed(arg.substr(0, colon)));
     std::string password;
     if (colon != std::string::npos) {
-        password = spec.substr(colon + 1);
+        password = arg.substr(colon + 1);
     } else {
         auto pw = readPassword(name);
         if (!pw) {
