@@ -6,6 +6,7 @@
 
 #include <nettle/memops.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace cf::service {

@@ -2,6 +2,7 @@
 
 #include "service/Timetable.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace cf::service {

@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
