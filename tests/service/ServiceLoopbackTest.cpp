@@ -334,6 +334,12 @@ void ServiceLoopbackTest::updateOffer() {
     QCOMPARE(cf::update::checkCrc(cf::update::crc32Of(updaterArchive.toStdString()), u.crc),
              cf::update::CrcCheck::Match);
 
+    // The address offered is the one the client used.
+    const QByteArray viaName = getUrl(QUrl(QString("http://localhost:%1/api/SoftApi/UpDate?Rp=").arg(httpPort) +
+                                           QString::fromStdString(cf::webapi::encryptParam("5|1.9", kKey))));
+    QCOMPARE(QString::fromStdString(cf::webapi::decodeReply(viaName.toStdString(), kKey).data),
+             QString("http://localhost:%1/download/update.zip").arg(httpPort));
+
     for (const auto& p : {cf::webapi::updateParams(5, "2.0"), cf::webapi::updateParams(4, "1.1")}) {
         const auto none = api("api/SoftApi/UpDate?Rp=", p);
         QCOMPARE(none.code, 0);
