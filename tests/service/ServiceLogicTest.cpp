@@ -253,7 +253,9 @@ TEST_F(WebApiTest, UpdateOffers) {
 
 // ------------------------------------------------------------ store and import
 
-TEST_F(TempDb, ImportSkipsBadLinesAndKeepsIssueOrder) {
+using ServiceStoreTest = TempDb;
+
+TEST_F(ServiceStoreTest, ImportSkipsBadLinesAndKeepsIssueOrder) {
     std::istringstream in(
         "# draws\n20260101002,12345\r\n 20260101001 , 54321 \n\n20260101003,1234\n"
         "2026010100x,11111\n20260101004\n20260101002,99999\n");
@@ -270,7 +272,7 @@ TEST_F(TempDb, ImportSkipsBadLinesAndKeepsIssueOrder) {
     EXPECT_EQ(store->drawsAfter(0).front().issue, "20260101001");
 }
 
-TEST_F(TempDb, DemoHistoryIsDeterministicAndOnlyFillsAnEmptyStore) {
+TEST_F(ServiceStoreTest, DemoHistoryIsDeterministicAndOnlyFillsAnEmptyStore) {
     DrawGenerator g1(7), g2(7);
     EXPECT_EQ(fillDemoHistory(*store, 60, at(2026, 6, 1, 10, 15), g1), 60);
     EXPECT_EQ(store->newestDraw()->issue, "20260601008");
