@@ -1,0 +1,388 @@
+#include "ShellTestUtil.h"
+#include "TempDir.h"
+#include "history/DemoHistory.h"
+#include "history/HisManager.h"
+#include "shell/Application.h"
+#include "shell/MainWindow.h"
+#include "shell/Messages.h"
+#include "shell/MsgBox.h"
+#include "shell/MyPara.h"
+#include "shell/TipInfo.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using cf::Tfmshmain;
+using cf::test::whenShown;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithDefaults();
+    void closeHidesAndShowBringsBack();
+    void exitAsksOnce_data();
+    void exitAsksOnce();
+    void refreshCooldown();
+    void mutedStartFromSettings();
+    void damagedSettingsAreReported();
+    void unreadableHistoryIsReportedAndKept();
+    void maximiseToggleAndTitleDrag();
+    void alwaysOnTopToggle();
+    void historyRefreshCutsAndRequests();
+    void placeholdersSayNotAvailable();
+    void messagesReachTheirHandlers();
+    void sessionEndHidesThenEnds();
+
+private:
+    std::unique_ptr<Tfmshmain> makeWindow();
+
+    std::unique_ptr<cf::test::TempDir> m_dir;
+    QStringList m_reports;
+    int m_quits = 0;
+};
+
+void MainWindowTest::init() {
+    m_dir = std::make_unique<cf::test::TempDir>();
+    m_reports.clear();
+    m_quits = 0;
+    cf::setErrorReporter([this](const QString& t) { m_reports << t; });
+}
+
+void MainWindowTest::cleanup() {
+    cf::setErrorReporter({});
+    m_dir.reset();
+}
+
+std::unique_ptr<Tfmshmain> MainWindowTest::makeWindow() {
+    auto w = std::make_unique<Tfmshmain>(m_dir->path());
+    w->setQuitFunction([this] { ++m_quits; });
+    return w;
+}
+
+void MainWindowTest::startsWithDefaults() {
+    auto w = makeWindow();
+    QCOMPARE(w->size(), QSize(1024, 750));
+    QCOMPARE(w->windowTitle(), QStringLiteral("乘风彩票趋势分析"));
+    QVERIFY(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(w->findChild<QLabel*>("txtcaption")->text(), QStringLiteral("乘风彩票趋势分析 V1.9 免费版"));
+    QCOMPARE(w->findChild<QLabel*>("txtverinfo")->text(), QStringLiteral("版本信息：1.9(190101)"));
+    QCOMPARE(w->findChild<QLabel*>("txtmode")->text(), QStringLiteral("服务未连接"));
+    w->SetServiceState(true);
+    QCOMPARE(w->findChild<QLabel*>("txtmode")->text(), QStringLiteral("服务连接中"));
+
+    QVERIFY(w->bPlaySound && w->bShowPJ && w->bShowZb && !w->closeupdate);
+    QCOMPARE(w->itxdm, 5);
+    QCOMPARE(w->itxcs, 10);
+    QCOMPARE(w->findChild<QToolButton*>("btnsound")->text(), QStringLiteral("关闭声音"));
+
+    QTabWidget* tabs = w->tabs();
+    const QStringList names = {"遗漏", "概率", "历史", "跨度和值", "提醒"};
+    QCOMPARE(tabs->count(), names.size());
+    for (int i = 0; i < names.size(); ++i) QCOMPARE(tabs->tabText(i), names[i]);
+
+    QVERIFY(w->tmrtask->isActive());
+    QCOMPARE(w->tmrtask->interval(), 3000);
+    for (QTimer* t : {w->tmrjs, w->tmrref, w->tmrtx, w->tmrlogin}) {
+        QVERIFY(!t->isActive());
+        QCOMPARE(t->interval(), 1000);
+    }
+    QVERIFY(m_reports.isEmpty());
+    // Nothing is written at start.
+    QVERIFY(!m_dir->exists("Data.db"));
+    QVERIFY(!m_dir->exists("soft.dll"));
+}
+
+void MainWindowTest::closeHidesAndShowBringsBack() {
+    auto w = makeWindow();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    for (int round = 0; round < 2; ++round) {
+        w->findChild<QToolButton*>("closebtn")->click();
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->bclose);
+        QCOMPARE(m_quits, 0);
+
+        w->ShowInstance();
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->bclose);
+    }
+    QCOMPARE(lastClosed.count(), 0);
+    QCOMPARE(m_quits, 0);
+}
+
+void MainWindowTest::exitAsksOnce_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("hiddenFirst");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("cancel") << "btnclose" << false << false;
+    QTest::newRow("title close") << "closebtn" << false << false;
+    QTest::newRow("ok") << "btnok" << false << true;
+    QTest::newRow("ok from the tray") << "btnok" << true << true;
+}
+
+void MainWindowTest::exitAsksOnce() {
+    QFETCH(QString, answer);
+    QFETCH(bool, hiddenFirst);
+    QFETCH(bool, ends);
+    auto w = makeWindow();
+    w->show();
+    if (hiddenFirst) w->close();
+    int boxes = 0;
+    QString text;
+    whenShown<cf::Tfmmsg>([&](cf::Tfmmsg* box) {
+        text = box->lblmsg->text();
+        QVERIFY(box->btnclose->isVisible());
+        box->findChild<QAbstractButton*>(answer)->click();
+    }, &boxes);
+    w->trayMenu()->findChild<QAction*>("N3")->trigger();
+    QCOMPARE(boxes, 1);
+    QCOMPARE(text, QStringLiteral("确定要退出 乘风彩票趋势分析 吗？"));
+    QCOMPARE(m_quits, ends ? 1 : 0);
+    if (ends) {
+        QVERIFY(w->bclose);
+        QVERIFY(!w->isVisible());
+    } else {
+        QCOMPARE(w->isVisible(), !hiddenFirst);
+    }
+    // No second question comes.
+    QTest::qWait(50);
+    QCOMPARE(boxes, 1);
+}
+
+void MainWindowTest::refreshCooldown() {
+    auto w = makeWindow();
+    w->show();
+    QSignalSpy asked(w.get(), &Tfmshmain::userRefreshRequested);
+    auto* lblref = w->findChild<QPushButton*>("lblref");
+    QCOMPARE(lblref->text(), QStringLiteral("刷新"));
+
+    lblref->click();
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!lblref->isEnabled());
+    QVERIFY(w->tmrref->isActive());
+    lblref->click();  // within the cooldown: nothing
+    QCOMPARE(asked.count(), 1);
+
+    // The real timer counts in whole seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(lblref->text(), QStringLiteral("19秒"), 2000);
+    w->tmrref->stop();
+    for (int left = 18; left >= 1; --left) {
+        w->tmrrefTimer();
+        QCOMPARE(lblref->text(), QStringLiteral("%1秒").arg(left));
+        QVERIFY(!lblref->isEnabled());
+    }
+    w->tmrref->start();
+    w->tmrrefTimer();
+    QCOMPARE(lblref->text(), QStringLiteral("刷新"));
+    QVERIFY(lblref->isEnabled());
+    QVERIFY(!w->tmrref->isActive());
+
+    lblref->click();
+    QCOMPARE(asked.count(), 2);
+}
+
+void MainWindowTest::mutedStartFromSettings() {
+    {
+        cf::TMyPara p(m_dir->path());
+        p.SetPara("playsound", "0");
+        p.SetPara("txdm", "abc");
+        p.SetPara("txcs", "7");
+        p.Setbool("hidetip1", true);
+        p.Save();
+    }
+    auto w = makeWindow();
+    auto* btn = w->findChild<QToolButton*>("btnsound");
+    QVERIFY(!w->bPlaySound);
+    QCOMPARE(btn->text(), QStringLiteral("打开声音"));
+    QCOMPARE(w->itxdm, 5);
+    QCOMPARE(w->itxcs, 7);
+    w->show();
+    QVERIFY(!w->findChild<QLabel*>("txttip1")->isVisible());
+
+    btn->click();
+    QVERIFY(w->bPlaySound);
+    QCOMPARE(btn->text(), QStringLiteral("关闭声音"));
+    // The toggle lasts for the run only.
+    QVERIFY(!w->para().GetBool("playsound", true));
+    btn->click();
+    QVERIFY(!w->bPlaySound);
+}
+
+void MainWindowTest::damagedSettingsAreReported() {
+    // A length header and 5 bytes: not whole cipher blocks.
+    const std::string damaged("\x05\0\0\0\0\0\0\0abcde", 13);
+    m_dir->write("soft.dll", damaged);
+    auto w = makeWindow();
+    QCOMPARE(m_reports, QStringList{QStringLiteral("Invalid buffer size for decryption")});
+    QVERIFY(w->bPlaySound);
+    QCOMPARE(w->itxdm, 5);
+    w.reset();
+    QCOMPARE(m_dir->read("soft.dll"), damaged);
+}
+
+void MainWindowTest::unreadableHistoryIsReportedAndKept() {
+    // A directory where the history file should be cannot be read.
+    std::filesystem::create_directory(*m_dir / "Data.db");
+    auto w = makeWindow();
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports[0].contains(QStringLiteral("Stream read error")), qPrintable(m_reports[0]));
+    QCOMPARE(w->his().getCount(), 0);
+    w->show();
+    QVERIFY(w->isVisible());
+    w.reset();
+    QVERIFY(std::filesystem::is_directory(*m_dir / "Data.db"));
+}
+
+void MainWindowTest::maximiseToggleAndTitleDrag() {
+    auto w = makeWindow();
+    w->setGeometry(20, 20, 800, 560);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QRect before = w->geometry();
+    auto* maxbtn = w->findChild<QToolButton*>("maxbtn");
+    auto* title = w->findChild<QLabel*>("Label2");
+
+    maxbtn->click();
+    QCOMPARE(w->maxbtnTag, 1);
+    QCOMPARE(maxbtn->toolTip(), QStringLiteral("还原"));
+    QCOMPARE(w->geometry(), w->screen()->availableGeometry());
+
+    // No moving while maximised.
+    QTest::mousePress(title, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(45, 25), title->mapToGlobal(QPointF(45, 25)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &move);
+    QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(45, 25));
+    QCOMPARE(w->geometry(), w->screen()->availableGeometry());
+
+    // A double click on the title restores, exactly.
+    QTest::mouseDClick(title, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(w->maxbtnTag, 0);
+    QCOMPARE(maxbtn->toolTip(), QStringLiteral("最大化"));
+    QCOMPARE(w->geometry(), before);
+
+    // The play panel follows the play area.
+    w->resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->playPanel()->geometry(), w->playArea()->rect());
+}
+
+void MainWindowTest::alwaysOnTopToggle() {
+    auto w = makeWindow();
+    w->show();
+    auto* btntop = w->findChild<QToolButton*>("btntop");
+    QCOMPARE(btntop->text(), QStringLiteral("窗口置顶"));
+    btntop->click();
+    QCOMPARE(btntop->text(), QStringLiteral("取消置顶"));
+    QCOMPARE(btntop->toolTip(), QStringLiteral("取消置顶"));
+    QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w->isVisible());
+    btntop->click();
+    QCOMPARE(btntop->text(), QStringLiteral("窗口置顶"));
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The show operation leaves the window not top-most.
+    btntop->click();
+    w->ShowInstance();
+    QVERIFY(!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w->isVisible());
+}
+
+void MainWindowTest::historyRefreshCutsAndRequests() {
+    {
+        cf::THisManager his(m_dir->path());
+        his.addHis("20190210120", "11111");
+        his.addHis("20190211001", "22222");
+        his.addHis("20190211002", "33333");
+        his.Save();
+    }
+    auto w = makeWindow();
+    w->show();
+    QCOMPARE(w->his().getCount(), 3);
+    QCOMPARE(w->findChild<QLabel*>("lbldrawissue")->text(), QStringLiteral("第 20190211002 期"));
+    QSignalSpy requested(w.get(), &Tfmshmain::historyRequested);
+
+    w->trayMenu()->findChild<QAction*>("N10")->trigger();
+    QCOMPARE(w->his().getCount(), 2);
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested[0][0].toInt(), 190211001);
+    QCOMPARE(w->findChild<QLabel*>("lbldrawissue")->text(), QStringLiteral("第 20190211001 期"));
+    QCOMPARE(cf::Tfmtipinfo::instance()->txtinfo->text(), QStringLiteral("已刷新历史记录"));
+    // Saved at once.
+    cf::THisManager again(m_dir->path());
+    again.LoadHis();
+    QCOMPARE(again.getCount(), 2);
+}
+
+void MainWindowTest::placeholdersSayNotAvailable() {
+    auto w = makeWindow();
+    w->show();
+    auto* tip = cf::Tfmtipinfo::instance();
+    tip->txtinfo->clear();
+    w->findChild<QToolButton*>("sysmenubtn")->click();
+    QCOMPARE(tip->txtinfo->text(), QStringLiteral("该功能暂未开放"));
+
+    QSignalSpy options(w.get(), &Tfmshmain::optionsRequested);
+    tip->txtinfo->clear();
+    w->findChild<QToolButton*>("BitmapButton13")->click();
+    w->findChild<QToolButton*>("sysmenubtn")->click();
+    QCOMPARE(options.count(), 2);
+    QCOMPARE(options[0][0].toInt(), 0);
+    QVERIFY(tip->txtinfo->text().isEmpty());
+}
+
+void MainWindowTest::messagesReachTheirHandlers() {
+    auto w = makeWindow();
+    QVariant got;
+    qint64 wParam = -1;
+    w->setMessageHandler(cf::WM_NETDATA, [&](cf::TMsgEvent& e) {
+        got = e.lParam();
+        wParam = e.wParam();
+    });
+    QCoreApplication::postEvent(w.get(), new cf::TMsgEvent(cf::WM_NETDATA, 13, QByteArray("payload")));
+    QTRY_COMPARE(got.toByteArray(), QByteArray("payload"));
+    QCOMPARE(wParam, 13);
+
+    // The show request of a second start brings a hidden window back.
+    w->show();
+    w->close();
+    QVERIFY(!w->isVisible());
+    cf::TMsgEvent show(cf::WM_SHOWINSTANCE);
+    QCoreApplication::sendEvent(w.get(), &show);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->bclose);
+}
+
+void MainWindowTest::sessionEndHidesThenEnds() {
+    auto w = makeWindow();
+    w->show();
+    w->SessionEnding();
+    QVERIFY(!w->isVisible());
+    QVERIFY(w->bclose);
+    QCOMPARE(m_quits, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 3000);
+}
+
+int main(int argc, char** argv) {
+    cf::TApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindowTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "MainWindowTest.moc"
