@@ -82,7 +82,6 @@ Tfmshmain* Tfmshmain::instance() { return g_main; }
 
 Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
     : TFmbase(parent), m_programDir(std::move(programDir)) {
-    g_main = this;
     m_quit = [] { QCoreApplication::exit(0); };
     initSkin();
 
@@ -144,6 +143,7 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
         move(a.x() + (a.width() - kClientW) / 2, a.y() + (a.height() - kClientH) / 2);
     }
     Tfmtipinfo::instance();
+    g_main = this;
 }
 
 Tfmshmain::~Tfmshmain() {
