@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -258,11 +259,7 @@ void Tfmshmain::buildTitleStrip(QVBoxLayout* root) {
         ball->setObjectName(QStringLiteral("lbldrawball%1").arg(i + 1));
         ball->setFixedSize(40, 40);
         ball->setAlignment(Qt::AlignCenter);
-        ball->setStyleSheet(QStringLiteral(
-            "QLabel { color: #FFFFFF; font-size: 17pt; font-weight: bold; border-radius: 20px;"
-            " border: 1px solid #FFB199;"
-            " background: qradialgradient(cx:0.35, cy:0.3, radius:0.9, fx:0.35, fy:0.3,"
-            " stop:0 #FF8A65, stop:0.6 #E5393B, stop:1 #B71C1C); }"));
+        ball->setProperty("skin", QStringLiteral("ball"));
         lbldrawballs.append(ball);
         dl->addWidget(ball);
     }
@@ -645,14 +642,24 @@ void Tfmshmain::refreshDrawHeader() {
     if (!last) {
         lbldrawissue->setText(QStringLiteral("暂无开奖数据"));
         lbldrawcount->setText(QStringLiteral("本地历史 0 期"));
-        for (QLabel* b : lbldrawballs) b->setText(QStringLiteral("-"));
+        for (QLabel* b : lbldrawballs) {
+            b->setText(QString());
+            b->setProperty("empty", true);
+            b->style()->unpolish(b);
+            b->style()->polish(b);
+        }
         return;
     }
     lbldrawissue->setText(QStringLiteral("第 %1 期").arg(QString::fromLatin1(last->issue().data(), int(last->issue().size()))));
     lbldrawcount->setText(QStringLiteral("本地历史 %1 期").arg(m_his->getCount()));
     const std::string_view hm = last->number();
-    for (int i = 0; i < lbldrawballs.size(); ++i)
-        lbldrawballs[i]->setText(i < int(hm.size()) ? QString(QLatin1Char(hm[i])) : QStringLiteral("-"));
+    for (int i = 0; i < lbldrawballs.size(); ++i) {
+        QLabel* b = lbldrawballs[i];
+        b->setText(i < int(hm.size()) ? QString(QLatin1Char(hm[i])) : QString());
+        b->setProperty("empty", false);
+        b->style()->unpolish(b);
+        b->style()->polish(b);
+    }
 }
 
 void Tfmshmain::setMessageHandler(int number, std::function<void(TMsgEvent&)> handler) {
