@@ -16,8 +16,6 @@ namespace {
 TBounds toBounds(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 QRect toRect(const TBounds& b) { return {b.left, b.top, b.width, b.height}; }
 
-const char* kGripEdge = "cfGripEdge";
-
 }  // namespace
 
 TFmbase::TFmbase(QWidget* parent, Qt::WindowFlags extraFlags)
@@ -53,24 +51,21 @@ void TFmbase::titleDoubleClicked() {
 
 void TFmbase::attachTitle(QWidget* w) {
     w->installEventFilter(this);
-    w->setProperty(kGripEdge, -1);
+    m_handles.insert(w, -1);
 }
 
 void TFmbase::attachGrip(QWidget* grip, Qt::Edge edge) {
     grip->installEventFilter(this);
-    grip->setProperty(kGripEdge, static_cast<int>(edge));
+    m_handles.insert(grip, static_cast<int>(edge));
     grip->setCursor(edge == Qt::LeftEdge || edge == Qt::RightEdge ? Qt::SizeHorCursor : Qt::SizeVerCursor);
     grip->setMouseTracking(true);
 }
 
 bool TFmbase::eventFilter(QObject* watched, QEvent* event) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w) {
-        const QVariant edge = w->property(kGripEdge);
-        if (edge.isValid()) {
-            if (edge.toInt() < 0) return titleEvent(event);
-            return gripEvent(w, event);
-        }
+    const auto it = m_handles.constFind(watched);
+    if (it != m_handles.constEnd()) {
+        if (*it < 0) return titleEvent(event);
+        return gripEvent(static_cast<Qt::Edge>(*it), event);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -107,8 +102,7 @@ bool TFmbase::titleEvent(QEvent* event) {
     }
 }
 
-bool TFmbase::gripEvent(QWidget* grip, QEvent* event) {
-    const auto edge = static_cast<Qt::Edge>(grip->property(kGripEdge).toInt());
+bool TFmbase::gripEvent(Qt::Edge edge, QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);

@@ -6,6 +6,7 @@
 
 #include "shell/WindowLayout.h"
 
+#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -59,9 +60,11 @@ protected:
 
 private:
     bool titleEvent(QEvent* event);
-    bool gripEvent(QWidget* grip, QEvent* event);
+    bool gripEvent(Qt::Edge edge, QEvent* event);
     void endModal();
 
+    // The title controls (-1) and grips (their edge) this window watches.
+    QHash<const QObject*, int> m_handles;
     QEventLoop* m_loop = nullptr;
     int m_result = 0;
     // Moving and resizing by hand where the system's commands are not

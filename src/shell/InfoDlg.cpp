@@ -63,7 +63,10 @@ Tfminfodlg::Tfminfodlg(QWidget* parent) : TFmbase(parent) {
     }
 }
 
-void Tfminfodlg::setText(const QString& text) { mmo->setPlainText(text.trimmed()); }
+void Tfminfodlg::setText(const QString& text) {
+    mmo->setPlainText(text.trimmed());
+    btnlogin->setFocus();
+}
 
 int ShowInfoDlg(const QString& text) {
     QPointer<Tfminfodlg> dlg = new Tfminfodlg;

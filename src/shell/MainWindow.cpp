@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include "shell/Log.h"
 #include <QMenu>
@@ -138,6 +139,9 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
         }
     });
 
+    // Key preview: the window sees every key before its controls.
+    qApp->installEventFilter(this);
+
     resize(kClientW, kClientH);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect a = s->availableGeometry();
@@ -148,6 +152,7 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
 }
 
 Tfmshmain::~Tfmshmain() {
+    qApp->removeEventFilter(this);
     // 1: the trend windows.
     for (auto& w : SLWin) {
         if (w) {
@@ -682,6 +687,18 @@ bool Tfmshmain::event(QEvent* e) {
         }
     }
     return TFmbase::event(e);
+}
+
+bool Tfmshmain::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        const QString text = static_cast<QKeyEvent*>(e)->text();
+        // A key that is not taken travels up to the parents; count it once,
+        // where it first arrives.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (w == first && w->window() == this && !text.isEmpty() && text.at(0).isPrint()) emit characterKey(text);
+    }
+    return TFmbase::eventFilter(watched, e);
 }
 
 void Tfmshmain::closeEvent(QCloseEvent* e) {

@@ -142,9 +142,13 @@ signals:
     void panelsLayoutRequested();
     // The history changed outside the feed (refresh): views reload.
     void historyChanged();
+    // A character key was pressed anywhere in this window (seen before the
+    // control with the focus gets it); the active trend window takes it.
+    void characterKey(const QString& text);
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

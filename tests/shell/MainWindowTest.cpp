@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,7 @@ private slots:
     void placeholdersSayNotAvailable();
     void messagesReachTheirHandlers();
     void sessionEndHidesThenEnds();
+    void gripsResizeAndKeysAreSeenOnce();
 
 private:
     std::unique_ptr<Tfmshmain> makeWindow();
@@ -376,6 +378,39 @@ void MainWindowTest::sessionEndHidesThenEnds() {
     QVERIFY(w->bclose);
     QCOMPARE(m_quits, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_quits, 1, 3000);
+}
+
+void MainWindowTest::gripsResizeAndKeysAreSeenOnce() {
+    auto w = makeWindow();
+    w->setGeometry(100, 50, 800, 560);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+    auto drag = [](QWidget* grip, int dx) {
+        QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(2 + dx, 20), grip->mapToGlobal(QPointF(2 + dx, 20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(2 + dx, 20));
+    };
+    drag(w->findChild<QWidget*>("laymid"), -50);
+    QCOMPARE(w->geometry(), QRect(50, 50, 850, 560));
+    drag(w->findChild<QWidget*>("Layout8"), 30);
+    QCOMPARE(w->geometry(), QRect(50, 50, 880, 560));
+    drag(w->findChild<QWidget*>("Layout3"), -80);
+    QCOMPARE(w->geometry(), QRect(50, 50, 800, 560));
+
+    // A key goes to the control with the focus and, not taken there, up to
+    // its parents: it is seen once.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->tabs()->tabBar()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w->tabs()->tabBar());
+    QSignalSpy keys(w.get(), &Tfmshmain::characterKey);
+    QTest::keyClicks(w->tabs()->tabBar(), "5a");
+    QCOMPARE(keys.count(), 2);
+    QCOMPARE(keys[0][0].toString(), QStringLiteral("5"));
+    QCOMPARE(keys[1][0].toString(), QStringLiteral("a"));
 }
 
 int main(int argc, char** argv) {
