@@ -147,7 +147,6 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
         const QRect a = s->availableGeometry();
         move(a.x() + (a.width() - kClientW) / 2, a.y() + (a.height() - kClientH) / 2);
     }
-    Tfmtipinfo::instance();
     g_main = this;
 }
 

@@ -3,7 +3,7 @@
 #include "shell/Skin.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -105,10 +105,10 @@ Tfmtipinfo::Tfmtipinfo(QWidget* anchor)
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, &Tfmtipinfo::Timer1Timer);
 
-    if (!g_tip) g_tip = this;
+    g_tip = this;
 }
 
-Tfmtipinfo::~Tfmtipinfo() = default;
+Tfmtipinfo::~Tfmtipinfo() = default;  // g_tip, a QPointer, clears itself
 
 qreal Tfmtipinfo::panelOpacity() const { return opacity->opacity(); }
 
@@ -118,8 +118,9 @@ void Tfmtipinfo::ShowTip(const QString& text, int ms) {
     if (m_tag == 1) hide();
 
     QRect a;
-    if (m_anchor && m_anchor->isVisible())
-        a = m_anchor->frameGeometry();
+    QWidget* anchor = m_anchor ? m_anchor.data() : QApplication::activeWindow();
+    if (anchor && anchor->isVisible())
+        a = anchor->frameGeometry();
     else if (QScreen* s = QGuiApplication::primaryScreen())
         a = s->availableGeometry();
     move(a.left() + a.width() / 2 - width() / 2 + 20, a.top() + a.height() / 2 - height() / 2);

@@ -3,6 +3,7 @@
 // shows a short text for a given time and fades out. One tip window lives for
 // the whole run and is reused; a new tip interrupts the one on screen.
 
+#include <QPointer>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -27,8 +28,8 @@ public:
     int tag() const { return m_tag; }
     qreal panelOpacity() const;
 
-    // The window used by the free function ShowTip; created on first use when
-    // the program has not made one.
+    // The window used by the free function ShowTip: the one made last (the
+    // program makes one at start), or one made on first use.
     static Tfmtipinfo* instance();
 
     QWidget* Rectangle1;
@@ -41,7 +42,7 @@ private:
     void faniFinish();
     void Timer1Timer();
 
-    QWidget* m_anchor;
+    QPointer<QWidget> m_anchor;
     int m_tag = 1;
 };
 

@@ -333,11 +333,16 @@ void MainWindowTest::historyRefreshCutsAndRequests() {
 
 void MainWindowTest::placeholdersSayNotAvailable() {
     auto w = makeWindow();
+    w->setGeometry(40, 30, 900, 640);
     w->show();
+    // The program's tip, made after the main window and centred on it.
+    cf::Tfmtipinfo fmtipinfo(w.get());
     auto* tip = cf::Tfmtipinfo::instance();
+    QCOMPARE(tip, &fmtipinfo);
     tip->txtinfo->clear();
     w->findChild<QToolButton*>("sysmenubtn")->click();
     QCOMPARE(tip->txtinfo->text(), QStringLiteral("该功能暂未开放"));
+    QCOMPARE(tip->pos(), QPoint(40 + 450 - 291 / 2 + 20, 30 + 320 - 126 / 2));
 
     QSignalSpy options(w.get(), &Tfmshmain::optionsRequested);
     tip->txtinfo->clear();
