@@ -2,6 +2,7 @@
 
 #include "shell/Skin.h"
 
+#include <QBitmap>
 #include <QGraphicsOpacityEffect>
 #include <QApplication>
 #include <QLabel>
@@ -54,11 +55,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QRectF base = QRectF(kPanel).translated(2.1, 2.1);
+        const QRectF base = QRectF(kPanel).translated(1.5, 1.5);
         // Softness: a few widening rings whose alpha adds up to about 0.6.
-        constexpr int rings = 6;
+        constexpr int rings = 4;
         for (int i = rings; i >= 1; --i) {
-            const qreal grow = i * 0.9;
+            const qreal grow = i * 0.6;
             p.setBrush(QColor(0, 0, 0, static_cast<int>(255 * 0.6 / (rings + 2))));
             p.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), kRadius + grow, kRadius + grow);
         }
@@ -74,6 +75,17 @@ Tfmtipinfo::Tfmtipinfo(QWidget* anchor)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kTipW, kTipH);
+    // Only the panel and its shadow belong to the window: where the desktop
+    // cannot blend a translucent window, the rest would show as a dark box.
+    QBitmap shape(kTipW, kTipH);
+    shape.clear();
+    {
+        QPainter p(&shape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::color1);
+        p.drawRoundedRect(QRectF(kPanel).adjusted(-1, -1, 4, 4), kRadius + 1, kRadius + 1);
+    }
+    setMask(shape);
 
     auto* layer = new TipLayer(this);
     layer->setObjectName(QStringLiteral("laytip"));
