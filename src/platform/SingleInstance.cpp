@@ -47,6 +47,13 @@ bool SingleInstance::tryAcquire() {
     // long a running copy has held it.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) return true;
+    if (m_lock->error() != QLockFile::LockFailedError) {
+        // The lock cannot be made at all (no writable temp directory): run
+        // without the guard rather than never start.
+        qWarning("chengfeng: cannot create the instance lock %s", qPrintable(m_lockPath));
+        m_lock.reset();
+        return true;
+    }
     m_lock.reset();
     return false;
 }

@@ -27,7 +27,8 @@ public:
     explicit SingleInstance(QString executablePath, QString lockDir = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock without waiting. False when another copy holds it.
+    // Takes the lock without waiting. False when another copy holds it; true
+    // also when no lock can be made at all (the program then runs unguarded).
     bool tryAcquire();
     // Starts listening for requests of later starts. Call after tryAcquire.
     bool listen();
