@@ -37,21 +37,7 @@ cp -f "$BIN/chengfeng" "$RUN_DIR/chengfeng"
 
 # --- The demo history ------------------------------------------------------
 if [ ! -s "$RUN_DIR/Data.db" ]; then
-  if ! "$BIN/chengfeng-cli" --dir "$RUN_DIR" history demo --count "$DEMO_COUNT" --seed "$DEMO_SEED" >/dev/null 2>&1; then
-    # A companion without "history demo": make the draws here and import them
-    # (120 a day from 2018-01-01, digits from a seeded shell generator).
-    gen="$RUN_DIR/demo-draws.txt"
-    RANDOM=$DEMO_SEED
-    : >"$gen"
-    for ((i = 0; i < DEMO_COUNT; i++)); do
-      day=$((i / 120)); seq=$((i % 120 + 1))
-      if [ $((i % 120)) -eq 0 ]; then date_str=$(date -u -d "2018-01-01 + $day day" +%Y%m%d); fi
-      printf '%s%03d,%d%d%d%d%d\n' "$date_str" "$seq" $((RANDOM % 10)) $((RANDOM % 10)) $((RANDOM % 10)) \
-        $((RANDOM % 10)) $((RANDOM % 10)) >>"$gen"
-    done
-    "$BIN/chengfeng-cli" --dir "$RUN_DIR" history import "$gen" >/dev/null
-    rm -f "$gen"
-  fi
+  "$BIN/chengfeng-cli" --dir "$RUN_DIR" history demo --count "$DEMO_COUNT" --seed "$DEMO_SEED" >/dev/null
 fi
 echo "demo: history $("$BIN/chengfeng-cli" --dir "$RUN_DIR" history info 2>/dev/null || echo '(unreadable)')"
 
@@ -72,12 +58,10 @@ trap 'exit 130' INT TERM
 
 # --- The service, when it is built ------------------------------------------
 if [ -x "$BIN/chengfeng-service" ]; then
-  # >>> SERVICE COMMAND (owner of chengfeng-service: check options and ports) >>>
   "$BIN/chengfeng-service" --db "$RUN_DIR/service.db" --bind 127.0.0.1 \
     --add-user demo:demo1234 --demo-history "$DEMO_COUNT" --demo-interval 10 --seed "$DEMO_SEED" \
     >"$RUN_DIR/service.out" 2>"$RUN_DIR/service.log" &
   SERVICE_PID=$!
-  # <<< SERVICE COMMAND <<<
   for _ in $(seq 1 50); do
     grep -q '^listening' "$RUN_DIR/service.out" 2>/dev/null && break
     kill -0 "$SERVICE_PID" 2>/dev/null || break
