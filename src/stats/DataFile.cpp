@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace cf {
 
@@ -86,29 +87,44 @@ std::int64_t ParseDecimal(std::string_view s) {
     return v;
 }
 
-// The issue text as a decimal integer. The usual 11-digit issue takes the
-// first eight digits in one 64-bit word.
-inline std::int64_t ParseIssue(const TDrawRec& r) {
-    if (r.qsLen == 11) {
-        std::uint64_t a;
-        std::memcpy(&a, r.qs, 8);
-        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
-        const bool digits8 = (a & kHigh) == kZeros && ((a + 0x0606060606060606ull) & kHigh) == kZeros;
+// The issue text as a decimal integer. An issue is a date (8 digits) and a
+// sequence (3 digits); consecutive draws mostly share the date, so the reader
+// keeps the value of the last date it met and parses only the sequence while
+// the date's eight bytes stay the same.
+class TIssueReader {
+public:
+    std::int64_t Read(const TDrawRec& r) {
+        if (r.qsLen != 11) [[unlikely]]
+            return ParseDecimal(r.issue());
+        std::uint64_t date;
+        std::memcpy(&date, r.qs, 8);
+        if (date != m_date) [[unlikely]]
+            NewDate(date);
         const unsigned d8 = static_cast<unsigned char>(r.qs[8]) - 48u;
         const unsigned d9 = static_cast<unsigned char>(r.qs[9]) - 48u;
         const unsigned d10 = static_cast<unsigned char>(r.qs[10]) - 48u;
-        if (digits8 && d8 <= 9 && d9 <= 9 && d10 <= 9) {
-            std::uint64_t x = a - kZeros;  // byte i holds digit i (little endian)
-            x = x * 10 + (x >> 8);         // 16-bit lanes: two-digit values
-            x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-                 (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-                32;
-            return static_cast<std::int64_t>(x) * 1000 + d8 * 100 + d9 * 10 + d10;
-        }
-        return 0;
+        if (!m_dateOk || d8 > 9 || d9 > 9 || d10 > 9) [[unlikely]]
+            return 0;
+        return m_dateValue * 1000 + d8 * 100 + d9 * 10 + d10;
     }
-    return ParseDecimal(r.issue());
-}
+
+private:
+    void NewDate(std::uint64_t a) {
+        m_date = a;
+        constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kZeros = 0x3030303030303030ull;
+        m_dateOk = (a & kHigh) == kZeros && ((a + 0x0606060606060606ull) & kHigh) == kZeros;
+        std::uint64_t x = a - kZeros;  // byte i holds digit i (little endian)
+        x = x * 10 + (x >> 8);         // 16-bit lanes: two-digit values
+        x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+            32;
+        m_dateValue = static_cast<std::int64_t>(x);
+    }
+
+    std::uint64_t m_date = 0;  // eight NUL bytes: never a date, so the first issue parses
+    std::int64_t m_dateValue = 0;
+    bool m_dateOk = false;
+};
 
 inline float ParseDraw(std::string_view hm) { return static_cast<float>(ParseDecimal(hm)); }
 
@@ -154,29 +170,137 @@ double TheoryPercent(int stars) {
     }
 }
 
-// Digit sets spread over 12-bit lanes: digits 0-4 in one word, 5-9 in the
-// other, so adding a draw's set counts each of its digits once without a
-// loop over the digits. A chunk holds at most 4000 draws: no lane overflows.
-struct TSpread {
-    std::uint64_t lo = 0, hi = 0;
+// The five digits of a record whose number text is five decimal digits, the
+// case of nearly every draw: read in one 64-bit load (the record's bytes
+// 10-17 are qs[9], qs[10], the number length and the number) and checked in
+// one test. The rules take these digits on their fast road; any other record
+// goes their general road, which works on the texts.
+struct TDigits {
+    std::array<unsigned, 5> d;
+    unsigned value;  // the number text as a decimal integer
 };
-constexpr std::array<TSpread, 256> kSpread = [] {
-    std::array<TSpread, 256> t{};
-    for (int d = 0; d < 5; ++d) t['0' + d].lo = std::uint64_t{1} << (12 * d);
-    for (int d = 5; d < 10; ++d) t['0' + d].hi = std::uint64_t{1} << (12 * (d - 5));
+
+inline bool DecodeNumber(const TDrawRec& r, TDigits& out) {
+    std::uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const char*>(&r) + 10, 8);
+    static_assert(offsetof(TDrawRec, hmLen) == 12 && offsetof(TDrawRec, hm) == 13);
+    const std::uint64_t h = w >> 24;  // the five number characters
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0ull, kZeros = 0x3030303030ull;
+    const bool ok = ((w >> 16) & 0xFF) == 5 && (h & kHigh) == kZeros && ((h + 0x0606060606ull) & kHigh) == kZeros;
+    const std::uint64_t x = h - kZeros;
+#pragma GCC unroll 5
+    for (int i = 0; i < 5; ++i) out.d[static_cast<std::size_t>(i)] = static_cast<unsigned>((x >> (8 * i)) & 0xFF);
+    out.value = (((out.d[0] * 10 + out.d[1]) * 10 + out.d[2]) * 10 + out.d[3]) * 10 + out.d[4];
+    return ok;
+}
+
+// The way's positions in a five-digit number, fixed at compile time so that
+// the fast road of a rule is straight code: one instance per way of the way
+// table, and TNoWay for a way the star count does not have.
+template <int S, int L>
+struct TFixedWay {
+    static constexpr bool kValid = true;
+    static constexpr int kStart = S;
+    static unsigned Index(const TDigits& g) {
+        unsigned idx = 0;
+#pragma GCC unroll 5
+        for (int i = S; i < S + L; ++i) idx = idx * 10 + g.d[i];
+        return idx;
+    }
+    static unsigned DigitSet(const TDigits& g) {
+        unsigned m = 0;
+#pragma GCC unroll 5
+        for (int i = S; i < S + L; ++i) m |= 1u << g.d[i];
+        return m;
+    }
+    static unsigned Sum(const TDigits& g) {
+        unsigned t = 0;
+#pragma GCC unroll 5
+        for (int i = S; i < S + L; ++i) t += g.d[i];
+        return t;
+    }
+    static unsigned Span(const TDigits& g) {
+        unsigned lo = 9, hi = 0;
+#pragma GCC unroll 5
+        for (int i = S; i < S + L; ++i) {
+            lo = std::min(lo, g.d[i]);
+            hi = std::max(hi, g.d[i]);
+        }
+        return hi - lo;
+    }
+    template <class F>
+    static void ForEach(const TDigits& g, F&& f) {
+#pragma GCC unroll 5
+        for (int i = S; i < S + L; ++i) f(g.d[i]);
+    }
+};
+
+struct TNoWay {
+    static constexpr bool kValid = false;
+    static constexpr int kStart = 0;
+    static unsigned Index(const TDigits&) { return 0; }
+    static unsigned DigitSet(const TDigits&) { return 0; }
+    static unsigned Sum(const TDigits&) { return 0; }
+    static unsigned Span(const TDigits&) { return 0; }
+    template <class F>
+    static void ForEach(const TDigits&, F&&) {}
+};
+
+template <class F>
+void WithWay(TWaySpan span, F&& f) {
+    if (!span.valid) return f(TNoWay{});
+    switch (span.start * 8 + span.len) {
+    case 0 * 8 + 1: return f(TFixedWay<0, 1>{});
+    case 1 * 8 + 1: return f(TFixedWay<1, 1>{});
+    case 2 * 8 + 1: return f(TFixedWay<2, 1>{});
+    case 3 * 8 + 1: return f(TFixedWay<3, 1>{});
+    case 4 * 8 + 1: return f(TFixedWay<4, 1>{});
+    case 0 * 8 + 2: return f(TFixedWay<0, 2>{});
+    case 3 * 8 + 2: return f(TFixedWay<3, 2>{});
+    case 0 * 8 + 3: return f(TFixedWay<0, 3>{});
+    case 1 * 8 + 3: return f(TFixedWay<1, 3>{});
+    case 2 * 8 + 3: return f(TFixedWay<2, 3>{});
+    case 0 * 8 + 4: return f(TFixedWay<0, 4>{});
+    case 1 * 8 + 4: return f(TFixedWay<1, 4>{});
+    case 0 * 8 + 5: return f(TFixedWay<0, 5>{});
+    default: return f(TNoWay{});
+    }
+}
+
+// A ten-bit digit set spread over 12-bit lanes, digits 0-4 in one word and
+// 5-9 in the other, so adding it counts each of its digits once.
+constexpr std::array<std::uint64_t, 32> kSpread5 = [] {
+    std::array<std::uint64_t, 32> t{};
+    for (unsigned m = 0; m < 32; ++m)
+        for (unsigned d = 0; d < 5; ++d)
+            if (m & (1u << d)) t[m] |= std::uint64_t{1} << (12 * d);
+    return t;
+}();
+
+// Bits set in a ten-bit digit set (the build targets no popcount
+// instruction).
+constexpr std::array<std::uint8_t, 1024> kDigitCount = [] {
+    std::array<std::uint8_t, 1024> t{};
+    for (unsigned m = 0; m < 1024; ++m)
+        for (unsigned v = m; v; v &= v - 1) ++t[m];
     return t;
 }();
 
 // ---- hit rules ------------------------------------------------------------
-// Step(record, j, hit) decides whether draw j makes a record (false: skipped)
-// and whether it is a hit; up, down and zr are the steps for that draw.
+// Fast(digits, j, hit) and Step(record, j, hit) decide whether draw j makes a
+// record (false: skipped) and whether it is a hit; up, down and zr are the
+// steps for that draw. Fast is only called for a five-digit number and must
+// agree with Step, the general road over the texts, on it.
 
+template <class W>
 struct HmRule {
-    const TNumberSet& sel;
+    const TNumberSet* sel;
     int stars, way;
     TWaySpan span;
     float up, down;
     double zr;
+    bool fastCanHit = W::kValid && way <= 5;
+    const std::uint64_t* bits = sel->Bits();
     std::uint64_t accLo = 0, accHi = 0;
     int run = 0, maxRun = 0;
     std::array<std::array<std::int32_t, 5>, 10>* dmSeg = nullptr;
@@ -188,36 +312,37 @@ struct HmRule {
             (*dmSeg)[x + 5][s] += static_cast<std::int32_t>((accHi >> (12 * x)) & 0xFFF);
         }
     }
+    // The digit counts and the run of misses, without a branch on the hit.
+    void Count(unsigned digitSet, bool hit) {
+        accLo += kSpread5[digitSet & 31];
+        accHi += kSpread5[digitSet >> 5];
+        const int keep = static_cast<int>(hit) - 1;  // 0 on a hit, all ones on a miss
+        maxRun = std::max(maxRun, run & ~keep);
+        run = (run + 1) & keep;
+    }
 
-    bool Step(const TDrawRec& r, int, bool& hit) {
+    bool Fast(const TDigits& g, int, bool& hit) {
+        const unsigned idx = W::Index(g);
+        hit = fastCanHit && ((bits[idx >> 6] >> (idx & 63)) & 1u);
+        Count(W::DigitSet(g), hit);
+        return true;
+    }
+
+    [[gnu::noinline]] bool Step(const TDrawRec& r, int, bool& hit) {
         const std::string_view s = r.number();
         const std::string_view w = WayText(s, span);
-        // Digit counts: every distinct digit of the way digits once.
-        std::uint64_t lo = 0, hi = 0;
-        for (char c : w) {
-            lo |= kSpread[static_cast<unsigned char>(c)].lo;
-            hi |= kSpread[static_cast<unsigned char>(c)].hi;
-        }
-        accLo += lo;
-        accHi += hi;
-
         if (static_cast<int>(s.size()) < way || !span.valid)
             hit = false;
         else if (stars == 1)
-            hit = sel.TextHasChar(s[static_cast<std::size_t>(way - 1)]);
+            hit = sel->TextHasChar(s[static_cast<std::size_t>(way - 1)]);
         else
-            hit = sel.Contains(w);  // 5 stars: w is the whole number text
-
-        if (hit) {
-            if (run > maxRun) maxRun = run;
-            run = 0;
-        } else {
-            ++run;
-        }
+            hit = sel->Contains(w);  // 5 stars: w is the whole number text
+        Count(DigitMask(w), hit);
         return true;
     }
 };
 
+template <class W>
 struct HzRule {
     TWaySpan span;
     int target;
@@ -225,7 +350,11 @@ struct HzRule {
     double zr;
     void BeginSegment(int) {}
     void EndSegment(int) {}
-    bool Step(const TDrawRec& r, int, bool& hit) {
+    bool Fast(const TDigits& g, int, bool& hit) {
+        hit = W::kValid && static_cast<int>(W::Sum(g)) == target;
+        return true;
+    }
+    [[gnu::noinline]] bool Step(const TDrawRec& r, int, bool& hit) {
         const std::string_view s = r.number();
         if (s.size() < 5) return false;
         const std::string_view w = WayText(s, span);
@@ -240,19 +369,25 @@ struct HzRule {
     }
 };
 
+template <class W>
 struct KdRule {
     TWaySpan span;
     int stars, target;
     float up, down;
     double zr;
+    bool canHit = W::kValid && stars >= 2;
     void BeginSegment(int) {}
     void EndSegment(int) {}
-    bool Step(const TDrawRec& r, int, bool& hit) {
+    bool Fast(const TDigits& g, int, bool& hit) {
+        hit = canHit && static_cast<int>(W::Span(g)) == target;
+        return true;
+    }
+    [[gnu::noinline]] bool Step(const TDrawRec& r, int, bool& hit) {
         const std::string_view s = r.number();
         if (s.size() < 5) return false;
         const std::string_view w = WayText(s, span);
         int lo = 9, hi = 0;
-        bool digits = span.valid && stars >= 2;
+        bool digits = canHit;
         for (char c : w) {
             digits &= IsDigit(c);
             const int d = c - '0';
@@ -268,7 +403,9 @@ struct KdRule {
 // (the old draw) appears again and has not appeared in between (the gap). The
 // index of the last occurrence of every digit replaces a scan of the gap: a
 // digit of the old draw is fresh exactly when its last occurrence before j is
-// the old draw itself.
+// the old draw itself. The cost per draw does not depend on b. With b <= 1
+// the gap is empty and every digit is fresh (Gap false).
+template <class W, bool Gap>
 struct YlRule {
     const TDrawRec* base;
     int n, stars, b;
@@ -283,10 +420,11 @@ struct YlRule {
     void BeginSegment(int) {}
     void EndSegment(int) {}
 
-    // The last occurrence of every digit in the draws [max(0, jFirst - b), jFirst).
+    // The last occurrence of every digit in the draws [max(0, jFirst - b),
+    // jFirst), found by walking back until every digit is met.
     void Init(int jFirst) {
         last.fill(kNone);
-        if (b <= 0 || !span.valid) return;
+        if (!Gap || !span.valid) return;
         const int stop = std::max(0, jFirst - b);
         unsigned seen = 0;
         for (int i = jFirst - 1; i >= stop && seen != 0x3FF; --i) {
@@ -299,9 +437,53 @@ struct YlRule {
         }
     }
 
-    bool Fresh(int digit, int oldIndex) const { return b <= 0 || last[static_cast<std::size_t>(digit)] == oldIndex; }
+    bool Fresh(unsigned digit, int oldIndex) const {
+        if constexpr (Gap)
+            return last[digit] == oldIndex;
+        else
+            return true;
+    }
 
-    bool Step(const TDrawRec& r, int j, bool& hit) {
+    void TakeSteps(unsigned list) {
+        const TSteps& st = byCount[kDigitCount[list & 0x3FF]];
+        up = st.up;
+        down = st.down;
+        zr = st.zr;
+    }
+
+    bool Fast(const TDigits& g, int j, bool& hit) {
+        const int oldIndex = j - b;
+        hit = false;
+        if (oldIndex < 0 || oldIndex >= n) {
+            if constexpr (Gap) W::ForEach(g, [&](unsigned d) { last[d] = j; });
+            return false;
+        }
+        TDigits o;
+        if (!DecodeNumber(base[oldIndex], o)) [[unlikely]]
+            return Step(base[j], j, hit);
+        if constexpr (W::kValid) {
+            if (stars == 1) {
+                const unsigned d = g.d[W::kStart];
+                hit = d == o.d[W::kStart] && Fresh(d, oldIndex);
+            } else {
+                // G > 0 from the first fresh digit of E that F holds; from
+                // then on every digit of E that F holds joins L.
+                const unsigned f = W::DigitSet(g);
+                unsigned seen = 0, list = 0;
+                W::ForEach(o, [&](unsigned e) {
+                    const unsigned inF = (f >> e) & 1u;
+                    seen |= inF & static_cast<unsigned>(Fresh(e, oldIndex));
+                    list |= (1u << e) & (0u - (inF & seen));
+                });
+                hit = seen != 0;
+                if (hit) TakeSteps(list);
+            }
+            if constexpr (Gap) W::ForEach(g, [&](unsigned d) { last[d] = j; });
+        }
+        return true;
+    }
+
+    [[gnu::noinline]] bool Step(const TDrawRec& r, int j, bool& hit) {
         const std::string_view s = r.number();
         const std::string_view w = WayText(s, span);
         const int oldIndex = j - b;
@@ -314,7 +496,7 @@ struct YlRule {
                 if (span.valid) {
                     const std::string_view e = WayText(os, span);
                     if (stars == 1) {
-                        hit = IsDigit(w[0]) && w[0] == e[0] && Fresh(w[0] - '0', oldIndex);
+                        hit = IsDigit(w[0]) && w[0] == e[0] && Fresh(static_cast<unsigned>(w[0] - '0'), oldIndex);
                     } else {
                         const unsigned f = DigitMask(w);
                         int g = 0;
@@ -322,22 +504,19 @@ struct YlRule {
                         for (char c : e) {
                             const unsigned bit = DigitBit(c);
                             if (!(f & bit)) continue;
-                            if (Fresh(c - '0', oldIndex)) ++g;
+                            if (Fresh(static_cast<unsigned>(c - '0'), oldIndex)) ++g;
                             if (g > 0) list |= bit;
                         }
                         if (g >= 1) {
                             hit = true;
-                            const TSteps& st = byCount[static_cast<std::size_t>(std::popcount(list))];
-                            up = st.up;
-                            down = st.down;
-                            zr = st.zr;
+                            TakeSteps(list);
                         }
                     }
                 }
             }
         }
         // Every draw, accepted or not, is an occurrence for the later gaps.
-        if (b > 0) {
+        if constexpr (Gap) {
             unsigned m = DigitMask(w);
             while (m) {
                 last[static_cast<std::size_t>(std::countr_zero(m))] = j;
@@ -413,16 +592,20 @@ std::shared_ptr<IDataFile> NewDataFile(const THisManager& his, std::string_view 
 }
 
 template <class Rule>
-void TDataFile::RunPass(Rule& rule) {
+void TDataFile::RunPass(Rule& ruleIn) {
     const int n = m_his.getCount();
     const int jFirst = std::max(0, n - kPassDraws);
     DQS.resize(kPassDraws);
     MsMem.resize(static_cast<std::size_t>(n - jFirst) * RecSize);
     m_iWjPer = 0;
 
+    // The rule works on a local copy: the record stores cannot alias it, so
+    // its state stays in registers.
+    Rule rule = ruleIn;
     const TDrawRec* base = n > 0 ? m_his.getRec(0) : nullptr;
     std::uint8_t* out = MsMem.data();
     float* dqs = DQS.data();
+    TIssueReader issues;
     float v = 50.0f;
     int k = -1;
     std::array<int, 5> segHits{};
@@ -435,18 +618,27 @@ void TDataFile::RunPass(Rule& rule) {
         int hits = 0;
         for (int j = ja; j < jb; ++j) {
             const TDrawRec& r = base[j];
+            TDigits g;
             bool hit;
-            if (!rule.Step(r, j, hit)) continue;
-            TDataRec rec;
-            rec.Issue = ParseIssue(r);
-            rec.Open = v;
-            rec.Draw = ParseDraw(r.number());
-            if (hit) {
-                ++hits;
-                v = v + rule.up;
+            float draw;
+            if (DecodeNumber(r, g)) [[likely]] {
+                if (!rule.Fast(g, j, hit)) continue;
+                draw = static_cast<float>(g.value);
             } else {
-                v = v - rule.down;
+                if (!rule.Step(r, j, hit)) continue;
+                draw = ParseDraw(r.number());
             }
+            TDataRec rec;
+            rec.Issue = issues.Read(r);
+            rec.Open = v;
+            rec.Draw = draw;
+            // v - down is v + (-down) to the bit; the step is chosen without a
+            // branch on the hit.
+            const std::uint32_t pick = 0u - static_cast<std::uint32_t>(hit);
+            const std::uint32_t delta = (std::bit_cast<std::uint32_t>(rule.up) & pick) |
+                                        (std::bit_cast<std::uint32_t>(-rule.down) & ~pick);
+            v = v + std::bit_cast<float>(delta);
+            hits += hit;
             rec.Close = v;
             rec.High = std::max(rec.Open, rec.Close);
             rec.Low = std::min(rec.Open, rec.Close);
@@ -457,6 +649,7 @@ void TDataFile::RunPass(Rule& rule) {
         segHits[static_cast<std::size_t>(s)] += hits;
         rule.EndSegment(s);
     }
+    ruleIn = rule;
     // Skipped draws and a short history leave the tail without a draw.
     MsMem.resize(static_cast<std::size_t>(k + 1) * RecSize);
     std::fill(DQS.begin() + (k + 1), DQS.end(), 0.0f);
@@ -495,11 +688,14 @@ void TDataFile::RunHmPass() {
     m_iZrper = st.zr;
     m_iMaxYl = 0;
     ClearDm();
-    HmRule rule{objhx, stars, way, WaySpan(stars, way), st.up, st.down, st.zr};
-    rule.dmSeg = &m_dmSeg;
-    RunPass(rule);
+    const TWaySpan span = WaySpan(stars, way);
+    WithWay(span, [&](auto w) {
+        HmRule<decltype(w)> rule{&objhx, stars, way, span, st.up, st.down, st.zr};
+        rule.dmSeg = &m_dmSeg;
+        RunPass(rule);
+        m_iMaxYl = std::max(rule.maxRun, rule.run);
+    });
     if (RecordCount() > 0) m_dmTheory = TheoryPercent(stars);
-    m_iMaxYl = std::max(rule.maxRun, rule.run);
     ScanOmission(stars, way);
 }
 
@@ -507,31 +703,46 @@ void TDataFile::BuildHzSeries(int stars, int way, int sum) {
     static constexpr float kQ[] = {0.9f, 0.944f, 0.954f, 0.974f, 0.978f};
     const float q = stars >= 1 && stars <= 5 ? kQ[stars - 1] : 1.0f;
     const TSteps st = StepsOf(q);
-    HzRule rule{WaySpan(stars, way), sum, st.up, st.down, st.zr};
-    RunPass(rule);
+    const TWaySpan span = WaySpan(stars, way);
+    WithWay(span, [&](auto w) {
+        HzRule<decltype(w)> rule{span, sum, st.up, st.down, st.zr};
+        RunPass(rule);
+    });
 }
 
 void TDataFile::BuildKdSeries(int stars, int way, int span) {
     const TSteps st = StepsOf(0.9f);
-    KdRule rule{WaySpan(stars, way), stars, span, st.up, st.down, st.zr};
-    RunPass(rule);
+    const TWaySpan ws = WaySpan(stars, way);
+    WithWay(ws, [&](auto w) {
+        KdRule<decltype(w)> rule{ws, stars, span, st.up, st.down, st.zr};
+        RunPass(rule);
+    });
 }
 
 void TDataFile::BuildYlSeries(int stars, int way, int b) {
     const int n = m_his.getCount();
-    YlRule rule;
-    rule.base = n > 0 ? m_his.getRec(0) : nullptr;
-    rule.n = n;
-    rule.stars = stars;
-    rule.b = b;
-    rule.span = WaySpan(stars, way);
-    for (int c = 0; c <= 5; ++c) rule.byCount[static_cast<std::size_t>(c)] = StepsOf(YlMiss(stars, c));
-    const TSteps first = stars == 1 ? StepsOf(0.9f) : rule.byCount[0];
-    rule.up = first.up;
-    rule.down = first.down;
-    rule.zr = first.zr;
-    rule.Init(std::max(0, n - kPassDraws));
-    RunPass(rule);
+    const TWaySpan span = WaySpan(stars, way);
+    auto build = [&](auto w, auto gap) {
+        YlRule<decltype(w), decltype(gap)::value> rule;
+        rule.base = n > 0 ? m_his.getRec(0) : nullptr;
+        rule.n = n;
+        rule.stars = stars;
+        rule.b = b;
+        rule.span = span;
+        for (int c = 0; c <= 5; ++c) rule.byCount[static_cast<std::size_t>(c)] = StepsOf(YlMiss(stars, c));
+        const TSteps first = stars == 1 ? StepsOf(0.9f) : rule.byCount[0];
+        rule.up = first.up;
+        rule.down = first.down;
+        rule.zr = first.zr;
+        rule.Init(std::max(0, n - kPassDraws));
+        RunPass(rule);
+    };
+    WithWay(span, [&](auto w) {
+        if (b > 1)
+            build(w, std::true_type{});
+        else
+            build(w, std::false_type{});
+    });
 }
 
 void TDataFile::CountDm(int d, int stars, std::string_view number, int way) {

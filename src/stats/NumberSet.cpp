@@ -29,6 +29,10 @@ void TNumberSet::Assign(int stars, const std::vector<std::string>& lines) {
         const auto first = std::find_if_not(text.begin(), text.end(), junk);
         const auto last = std::find_if_not(text.rbegin(), text.rend(), junk).base();
         m_trimmedLength = first < last ? static_cast<std::size_t>(last - first) : 0;
+        // The digits of the text, as a bitset indexed by the digit.
+        m_bits.assign(1, 0);
+        for (int d = 0; d < 10; ++d)
+            if (m_chars[static_cast<std::size_t>('0' + d)]) m_bits[0] |= std::uint64_t{1} << d;
         return;
     }
     if (stars < 2 || stars > 5) return;
