@@ -9,6 +9,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cf {
 
 long double RoundTo1(long double x) { return std::nearbyintl(x * 10.0L) / 10.0L; }
@@ -194,6 +198,15 @@ inline bool DecodeNumber(const TDrawRec& r, TDigits& out) {
     return ok;
 }
 
+// Whether a record's number text is five decimal digits.
+inline bool IsFiveDigits(const TDrawRec& r) {
+    std::uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const char*>(&r) + 10, 8);
+    const std::uint64_t h = w >> 24;
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0ull, kZeros = 0x3030303030ull;
+    return ((w >> 16) & 0xFF) == 5 && (h & kHigh) == kZeros && ((h + 0x0606060606ull) & kHigh) == kZeros;
+}
+
 // The way's positions in a five-digit number, fixed at compile time so that
 // the fast road of a rule is straight code: one instance per way of the way
 // table, and TNoWay for a way the star count does not have.
@@ -201,6 +214,7 @@ template <int S, int L>
 struct TFixedWay {
     static constexpr bool kValid = true;
     static constexpr int kStart = S;
+    static constexpr int kLen = L;
     static unsigned Index(const TDigits& g) {
         unsigned idx = 0;
 #pragma GCC unroll 5
@@ -238,6 +252,7 @@ struct TFixedWay {
 struct TNoWay {
     static constexpr bool kValid = false;
     static constexpr int kStart = 0;
+    static constexpr int kLen = 0;
     static unsigned Index(const TDigits&) { return 0; }
     static unsigned DigitSet(const TDigits&) { return 0; }
     static unsigned Sum(const TDigits&) { return 0; }
@@ -399,13 +414,74 @@ struct KdRule {
     }
 };
 
+// The index of the last occurrence of each digit, with the two questions the
+// omission trend asks every draw answered for all ten digits at once: which
+// digits were last seen at draw i, and "the digits of this set were seen at
+// draw j".
+class TLastSeen {
+public:
+    static constexpr std::int32_t kNone = INT_MIN;
+
+    void Clear() { m_at.fill(kNone); }
+    std::int32_t operator[](unsigned digit) const { return m_at[digit]; }
+    void SetOne(unsigned digit, int j) { m_at[digit] = j; }
+
+    unsigned LastSeenAt(int i) const {
+#if defined(__SSE2__)
+        const __m128i key = _mm_set1_epi32(i);
+        const auto* p = reinterpret_cast<const __m128i*>(m_at.data());
+        const unsigned m0 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p), key))));
+        const unsigned m1 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p + 1), key))));
+        const unsigned m2 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p + 2), key))));
+        return m0 | (m1 << 4) | ((m2 & 3u) << 8);
+#else
+        unsigned m = 0;
+        for (unsigned d = 0; d < 10; ++d) m |= static_cast<unsigned>(m_at[d] == i) << d;
+        return m;
+#endif
+    }
+
+    void Set(unsigned digitSet, int j) {
+#if defined(__SSE2__)
+        const __m128i value = _mm_set1_epi32(j);
+        auto* p = reinterpret_cast<__m128i*>(m_at.data());
+        for (int k = 0; k < 3; ++k) {
+            const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[(digitSet >> (4 * k)) & 15].data()));
+            const __m128i old = _mm_load_si128(p + k);
+            _mm_store_si128(p + k, _mm_or_si128(_mm_andnot_si128(lanes, old), _mm_and_si128(lanes, value)));
+        }
+#else
+        for (unsigned d = 0; d < 10; ++d)
+            if (digitSet & (1u << d)) m_at[d] = j;
+#endif
+    }
+
+private:
+    // Lane masks for four digits: all ones where the digit's bit is set.
+    struct alignas(16) TLaneMask : std::array<std::int32_t, 4> {};
+    static constexpr std::array<TLaneMask, 16> kLanes = [] {
+        std::array<TLaneMask, 16> t{};
+        for (unsigned m = 0; m < 16; ++m)
+            for (unsigned l = 0; l < 4; ++l) t[m][l] = (m >> l) & 1u ? -1 : 0;
+        return t;
+    }();
+
+    alignas(16) std::array<std::int32_t, 12> m_at{};  // digits 0-9, two spare lanes never set
+};
+
 // Omission trend: draw j is a hit when a digit of the draw b places earlier
-// (the old draw) appears again and has not appeared in between (the gap). The
-// index of the last occurrence of every digit replaces a scan of the gap: a
-// digit of the old draw is fresh exactly when its last occurrence before j is
-// the old draw itself. The cost per draw does not depend on b. With b <= 1
-// the gap is empty and every digit is fresh (Gap false).
-template <class W, bool Gap>
+// (the old draw) appears again and has not appeared in between (the gap).
+//
+// The index of the last occurrence of every digit replaces a scan of the gap:
+// a digit of the old draw is fresh exactly when its last occurrence before j
+// is the old draw itself. The cost per draw does not depend on b. The fast
+// road first asks whether any digit of the old draw is both in draw j and
+// fresh; only on a hit does it walk the old draw's digits for the list L.
+//
+// Mode: 2 for b >= 2 (a gap to watch), 1 for b = 1 (no gap: every digit is
+// fresh, L is the digits the two draws share, and the old draw is the one
+// just before), 0 for b <= 0 (the general road only).
+template <class W, int Mode>
 struct YlRule {
     const TDrawRec* base;
     int n, stars, b;
@@ -413,74 +489,110 @@ struct YlRule {
     std::array<TSteps, 6> byCount;  // 2-5 stars: steps by the digits in L (0 before the first hit)
     float up, down;
     double zr;
-    std::array<int, 10> last;
+    TLastSeen last;
+    // b = 1: the digit set of the draw before and whether it was five digits.
+    unsigned prevSet = 0;
+    bool prevFive = false;
 
-    static constexpr int kNone = INT_MIN;
+    static constexpr bool kOneStar = W::kLen == 1;
 
     void BeginSegment(int) {}
     void EndSegment(int) {}
 
-    // The last occurrence of every digit in the draws [max(0, jFirst - b),
-    // jFirst), found by walking back until every digit is met.
     void Init(int jFirst) {
-        last.fill(kNone);
-        if (!Gap || !span.valid) return;
+        last.Clear();
+        if (!span.valid) return;
+        if (Mode == 1 && jFirst > 0) {
+            TDigits o;
+            prevFive = DecodeNumber(base[jFirst - 1], o);
+            prevSet = W::DigitSet(o);
+        }
+        if (Mode != 2) return;
+        // The last occurrence of every digit in the draws [max(0, jFirst - b),
+        // jFirst), found by walking back until every digit is met.
         const int stop = std::max(0, jFirst - b);
         unsigned seen = 0;
         for (int i = jFirst - 1; i >= stop && seen != 0x3FF; --i) {
             unsigned m = DigitMask(WayText(base[i].number(), span)) & ~seen;
             seen |= m;
             while (m) {
-                last[static_cast<std::size_t>(std::countr_zero(m))] = i;
+                last.SetOne(static_cast<unsigned>(std::countr_zero(m)), i);
                 m &= m - 1;
             }
         }
     }
 
     bool Fresh(unsigned digit, int oldIndex) const {
-        if constexpr (Gap)
+        if constexpr (Mode == 2)
             return last[digit] == oldIndex;
         else
             return true;
     }
 
     void TakeSteps(unsigned list) {
-        const TSteps& st = byCount[kDigitCount[list & 0x3FF]];
-        up = st.up;
-        down = st.down;
-        zr = st.zr;
+        if constexpr (!kOneStar) {
+            const TSteps& st = byCount[kDigitCount[list & 0x3FF]];
+            up = st.up;
+            down = st.down;
+            zr = st.zr;
+        }
+    }
+
+    void Remember(const TDigits& g, int j) {
+        if constexpr (Mode == 2) last.Set(W::DigitSet(g), j);
+        if constexpr (Mode == 1) {
+            prevSet = W::DigitSet(g);
+            prevFive = true;
+        }
     }
 
     bool Fast(const TDigits& g, int j, bool& hit) {
-        const int oldIndex = j - b;
         hit = false;
-        if (oldIndex < 0 || oldIndex >= n) {
-            if constexpr (Gap) W::ForEach(g, [&](unsigned d) { last[d] = j; });
-            return false;
-        }
-        TDigits o;
-        if (!DecodeNumber(base[oldIndex], o)) [[unlikely]]
+        if constexpr (Mode == 0 || !W::kValid) {
             return Step(base[j], j, hit);
-        if constexpr (W::kValid) {
-            if (stars == 1) {
-                const unsigned d = g.d[W::kStart];
-                hit = d == o.d[W::kStart] && Fresh(d, oldIndex);
-            } else {
-                // G > 0 from the first fresh digit of E that F holds; from
-                // then on every digit of E that F holds joins L.
-                const unsigned f = W::DigitSet(g);
-                unsigned seen = 0, list = 0;
-                W::ForEach(o, [&](unsigned e) {
-                    const unsigned inF = (f >> e) & 1u;
-                    seen |= inF & static_cast<unsigned>(Fresh(e, oldIndex));
-                    list |= (1u << e) & (0u - (inF & seen));
-                });
-                hit = seen != 0;
-                if (hit) TakeSteps(list);
+        } else if constexpr (Mode == 1) {
+            if (j == 0) {
+                Remember(g, j);
+                return false;
             }
-            if constexpr (Gap) W::ForEach(g, [&](unsigned d) { last[d] = j; });
+            if (!prevFive) [[unlikely]]
+                return Step(base[j], j, hit);
+            // No gap: every shared digit is fresh, so L is the shared set.
+            const unsigned shared = W::DigitSet(g) & prevSet;
+            hit = shared != 0;
+            if (hit) TakeSteps(shared);
+            Remember(g, j);
+            return true;
+        } else {
+            const int oldIndex = j - b;
+            const unsigned f = W::DigitSet(g);
+            if (oldIndex < 0) {
+                last.Set(f, j);
+                return false;
+            }
+            if (!IsFiveDigits(base[oldIndex])) [[unlikely]]
+                return Step(base[j], j, hit);
+            // The digits last seen at the old draw are its fresh digits.
+            const unsigned fresh = last.LastSeenAt(oldIndex);
+            if (f & fresh) {
+                hit = true;
+                if constexpr (!kOneStar) {
+                    // G > 0 from the first fresh digit of E that F holds; from
+                    // then on every digit of E that F holds joins L.
+                    TDigits o;
+                    DecodeNumber(base[oldIndex], o);
+                    unsigned seen = 0, list = 0;
+                    W::ForEach(o, [&](unsigned e) {
+                        const unsigned inF = (f >> e) & 1u;
+                        seen |= inF & (fresh >> e);
+                        list |= (inF & seen) << e;
+                    });
+                    TakeSteps(list);
+                }
+            }
+            last.Set(f, j);
+            return true;
         }
-        return true;
     }
 
     [[gnu::noinline]] bool Step(const TDrawRec& r, int j, bool& hit) {
@@ -516,12 +628,11 @@ struct YlRule {
             }
         }
         // Every draw, accepted or not, is an occurrence for the later gaps.
-        if constexpr (Gap) {
-            unsigned m = DigitMask(w);
-            while (m) {
-                last[static_cast<std::size_t>(std::countr_zero(m))] = j;
-                m &= m - 1;
-            }
+        if constexpr (Mode == 2) last.Set(DigitMask(w), j);
+        if constexpr (Mode == 1) {
+            TDigits g;
+            prevFive = DecodeNumber(r, g);
+            prevSet = W::DigitSet(g);
         }
         return accepted;
     }
@@ -722,8 +833,8 @@ void TDataFile::BuildKdSeries(int stars, int way, int span) {
 void TDataFile::BuildYlSeries(int stars, int way, int b) {
     const int n = m_his.getCount();
     const TWaySpan span = WaySpan(stars, way);
-    auto build = [&](auto w, auto gap) {
-        YlRule<decltype(w), decltype(gap)::value> rule;
+    auto build = [&](auto w, auto mode) {
+        YlRule<decltype(w), decltype(mode)::value> rule;
         rule.base = n > 0 ? m_his.getRec(0) : nullptr;
         rule.n = n;
         rule.stars = stars;
@@ -738,10 +849,12 @@ void TDataFile::BuildYlSeries(int stars, int way, int b) {
         RunPass(rule);
     };
     WithWay(span, [&](auto w) {
-        if (b > 1)
-            build(w, std::true_type{});
+        if (b >= 2)
+            build(w, std::integral_constant<int, 2>{});
+        else if (b == 1)
+            build(w, std::integral_constant<int, 1>{});
         else
-            build(w, std::false_type{});
+            build(w, std::integral_constant<int, 0>{});
     });
 }
 
