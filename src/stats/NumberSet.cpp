@@ -1,6 +1,7 @@
 #include "stats/NumberSet.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cf {
 
@@ -41,17 +42,53 @@ void TNumberSet::Assign(int stars, const std::vector<std::string>& lines) {
     std::uint32_t size = 1;
     for (int i = 0; i < stars; ++i) size *= 10;
     m_bits.assign((size + 63) / 64, 0);
+    switch (stars) {
+    case 2: AddLines<2>(lines); break;
+    case 3: AddLines<3>(lines); break;
+    case 4: AddLines<4>(lines); break;
+    default: AddLines<5>(lines); break;
+    }
+}
+
+namespace {
+
+// N bytes (2 to 5) as the low bytes of a word, loaded in pieces the size of
+// registers (a copy through memory would stall on the store of its parts).
+template <int N>
+inline std::uint64_t LoadText(const char* p) {
+    std::uint64_t w = 0;
+    if constexpr (N >= 4) {
+        std::uint32_t lo;
+        std::memcpy(&lo, p, 4);
+        w = lo;
+        if constexpr (N == 5) w |= std::uint64_t{static_cast<unsigned char>(p[4])} << 32;
+    } else {
+        std::uint16_t lo;
+        std::memcpy(&lo, p, 2);
+        w = lo;
+        if constexpr (N == 3) w |= std::uint64_t{static_cast<unsigned char>(p[2])} << 16;
+    }
+    return w;
+}
+
+}  // namespace
+
+template <int N>
+void TNumberSet::AddLines(const std::vector<std::string>& lines) {
+    // A line of N digits is read in one word and checked in one test; its
+    // digits give its bit. Anything else is kept as a text.
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull >> (64 - 8 * N);
+    constexpr std::uint64_t kZeros = 0x3030303030303030ull >> (64 - 8 * N);
+    constexpr std::uint64_t kSixes = 0x0606060606060606ull >> (64 - 8 * N);
     std::uint64_t* bits = m_bits.data();
     for (const std::string& line : lines) {
-        if (line.size() == m_width) {
-            std::uint32_t idx = 0;
-            bool digits = true;
-            for (char c : line) {
-                const unsigned d = static_cast<unsigned char>(c) - '0';
-                digits &= d <= 9;
-                idx = idx * 10 + d;
-            }
-            if (digits) {
+        if (line.size() == N) {
+            const std::uint64_t w = LoadText<N>(line.data());
+            if ((w & kHigh) == kZeros && ((w + kSixes) & kHigh) == kZeros) {
+                const std::uint64_t x = w - kZeros;
+                std::uint32_t idx = 0;
+#pragma GCC unroll 5
+                for (int i = 0; i < N; ++i) idx = idx * 10 + static_cast<std::uint32_t>((x >> (8 * i)) & 0xFF);
                 bits[idx >> 6] |= std::uint64_t{1} << (idx & 63);
                 continue;
             }

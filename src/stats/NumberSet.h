@@ -68,6 +68,9 @@ public:
     std::size_t HeapBytes() const;
 
 private:
+    template <int N>
+    void AddLines(const std::vector<std::string>& lines);
+
     int m_stars = 0;
     std::size_t m_width = SIZE_MAX;  // the digits of a bitset entry; none outside 2..5 stars
     std::size_t m_lineCount = 0;
