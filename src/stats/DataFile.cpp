@@ -125,7 +125,7 @@ private:
         m_dateValue = static_cast<std::int64_t>(x);
     }
 
-    std::uint64_t m_date = 0;  // eight NUL bytes: never a date, so the first issue parses
+    std::uint64_t m_date = 0;  // eight NUL bytes, which are no digits (m_dateOk false)
     std::int64_t m_dateValue = 0;
     bool m_dateOk = false;
 };

@@ -100,7 +100,9 @@ TEST(DataFile, RecordsCarryIssueDrawAndBody) {
         const TDataRec r = rec(df, i);
         EXPECT_EQ(r.High, std::max(r.Open, r.Close));
         EXPECT_EQ(r.Low, std::min(r.Open, r.Close));
-        if (i > 0) EXPECT_EQ(r.Open, rec(df, i - 1).Close);
+        if (i > 0) {
+            EXPECT_EQ(r.Open, rec(df, i - 1).Close);
+        }
     }
 
     // The sum series skips the draws with fewer than five characters.
@@ -126,7 +128,9 @@ TEST(DataFile, ArrayReaders) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(close[i], rec(f.df, i).Close);
         EXPECT_EQ(dqs[i], close[i]);
-        if (i > 0) EXPECT_EQ(diff[i], close[i] - close[i - 1]);
+        if (i > 0) {
+            EXPECT_EQ(diff[i], close[i] - close[i - 1]);
+        }
     }
     for (std::size_t i = 4; i < dqs.size(); ++i) ASSERT_EQ(dqs[i], 0.0f) << "no draw at " << i;
 
