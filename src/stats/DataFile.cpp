@@ -445,6 +445,7 @@ public:
 #if defined(__SSE2__)
         const __m128i value = _mm_set1_epi32(j);
         auto* p = reinterpret_cast<__m128i*>(m_at.data());
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[(digitSet >> (4 * k)) & 15].data()));
             const __m128i old = _mm_load_si128(p + k);
@@ -493,6 +494,9 @@ struct YlRule {
     // b = 1: the digit set of the draw before and whether it was five digits.
     unsigned prevSet = 0;
     bool prevFive = false;
+    // b >= 2: whether draw jFirst + i is five digits, noted as the pass goes.
+    std::uint8_t* five = nullptr;
+    int jFirst = 0;
 
     static constexpr bool kOneStar = W::kLen == 1;
 
@@ -539,7 +543,10 @@ struct YlRule {
     }
 
     void Remember(const TDigits& g, int j) {
-        if constexpr (Mode == 2) last.Set(W::DigitSet(g), j);
+        if constexpr (Mode == 2) {
+            last.Set(W::DigitSet(g), j);
+            five[j - jFirst] = 1;
+        }
         if constexpr (Mode == 1) {
             prevSet = W::DigitSet(g);
             prevFive = true;
@@ -566,11 +573,13 @@ struct YlRule {
         } else {
             const int oldIndex = j - b;
             const unsigned f = W::DigitSet(g);
+            five[j - jFirst] = 1;
             if (oldIndex < 0) {
                 last.Set(f, j);
                 return false;
             }
-            if (!IsFiveDigits(base[oldIndex])) [[unlikely]]
+            const bool oldFive = oldIndex >= jFirst ? five[oldIndex - jFirst] != 0 : IsFiveDigits(base[oldIndex]);
+            if (!oldFive) [[unlikely]]
                 return Step(base[j], j, hit);
             // The digits last seen at the old draw are its fresh digits.
             const unsigned fresh = last.LastSeenAt(oldIndex);
@@ -628,7 +637,10 @@ struct YlRule {
             }
         }
         // Every draw, accepted or not, is an occurrence for the later gaps.
-        if constexpr (Mode == 2) last.Set(DigitMask(w), j);
+        if constexpr (Mode == 2) {
+            last.Set(DigitMask(w), j);
+            five[j - jFirst] = IsFiveDigits(r) ? 1 : 0;
+        }
         if constexpr (Mode == 1) {
             TDigits g;
             prevFive = DecodeNumber(r, g);
@@ -845,7 +857,10 @@ void TDataFile::BuildYlSeries(int stars, int way, int b) {
         rule.up = first.up;
         rule.down = first.down;
         rule.zr = first.zr;
-        rule.Init(std::max(0, n - kPassDraws));
+        rule.jFirst = std::max(0, n - kPassDraws);
+        m_fiveScratch.assign(static_cast<std::size_t>(n - rule.jFirst), 0);
+        rule.five = m_fiveScratch.data();
+        rule.Init(rule.jFirst);
         RunPass(rule);
     };
     WithWay(span, [&](auto w) {
@@ -916,7 +931,8 @@ std::size_t TDataFile::AuxHeapBytes() const {
             if (s.capacity() > 15) bytes += s.capacity() + 1;
         return bytes;
     };
-    return sizeof(TDataFile) + objhx.HeapBytes() + listBytes(SLYIL) + listBytes(SLTemp) + FStockName.capacity();
+    return sizeof(TDataFile) + objhx.HeapBytes() + listBytes(SLYIL) + listBytes(SLTemp) + FStockName.capacity() +
+           m_fiveScratch.capacity();
 }
 
 }  // namespace cf

@@ -182,6 +182,8 @@ private:
     std::array<std::array<std::int32_t, 5>, 10> m_dmSeg{};
     double m_dmTheory = 0;
     std::string FStockName;
+    // Scratch of the omission trend: which draws of the pass are five digits.
+    std::vector<std::uint8_t> m_fiveScratch;
 };
 
 // A new data file with the given name (trimmed), held by reference count.
