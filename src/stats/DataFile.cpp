@@ -503,7 +503,8 @@ struct YlRule {
     void BeginSegment(int) {}
     void EndSegment(int) {}
 
-    void Init(int jFirst) {
+    // Before the first draw of the pass (jFirst set).
+    void Init() {
         last.Clear();
         if (!span.valid) return;
         if (Mode == 1 && jFirst > 0) {
@@ -542,15 +543,10 @@ struct YlRule {
         }
     }
 
-    void Remember(const TDigits& g, int j) {
-        if constexpr (Mode == 2) {
-            last.Set(W::DigitSet(g), j);
-            five[j - jFirst] = 1;
-        }
-        if constexpr (Mode == 1) {
-            prevSet = W::DigitSet(g);
-            prevFive = true;
-        }
+    // b = 1: draw j, five digits, is the draw before the next one.
+    void Remember(const TDigits& g) {
+        prevSet = W::DigitSet(g);
+        prevFive = true;
     }
 
     bool Fast(const TDigits& g, int j, bool& hit) {
@@ -559,7 +555,7 @@ struct YlRule {
             return Step(base[j], j, hit);
         } else if constexpr (Mode == 1) {
             if (j == 0) {
-                Remember(g, j);
+                Remember(g);
                 return false;
             }
             if (!prevFive) [[unlikely]]
@@ -568,7 +564,7 @@ struct YlRule {
             const unsigned shared = W::DigitSet(g) & prevSet;
             hit = shared != 0;
             if (hit) TakeSteps(shared);
-            Remember(g, j);
+            Remember(g);
             return true;
         } else {
             const int oldIndex = j - b;
@@ -860,7 +856,7 @@ void TDataFile::BuildYlSeries(int stars, int way, int b) {
         rule.jFirst = std::max(0, n - kPassDraws);
         m_fiveScratch.assign(static_cast<std::size_t>(n - rule.jFirst), 0);
         rule.five = m_fiveScratch.data();
-        rule.Init(rule.jFirst);
+        rule.Init();
         RunPass(rule);
     };
     WithWay(span, [&](auto w) {
