@@ -726,7 +726,6 @@ void TDataFile::RunPass(Rule& ruleIn) {
     float* dqs = DQS.data();
     TIssueReader issues;
     float v = 50.0f;
-    int k = -1;
     std::array<int, 5> segHits{};
     for (const TChunk& chunk : kChunks) {
         const int s = chunk.segment;
@@ -761,14 +760,15 @@ void TDataFile::RunPass(Rule& ruleIn) {
             rec.Close = v;
             rec.High = std::max(rec.Open, rec.Close);
             rec.Low = std::min(rec.Open, rec.Close);
-            ++k;
-            dqs[k] = v;
-            std::memcpy(out + RecSize * static_cast<std::size_t>(k), &rec, RecSize);
+            *dqs++ = v;
+            std::memcpy(out, &rec, RecSize);
+            out += RecSize;
         }
         segHits[static_cast<std::size_t>(s)] += hits;
         rule.EndSegment(s);
     }
     ruleIn = rule;
+    const int k = static_cast<int>(dqs - DQS.data()) - 1;  // the last entry written
     // Skipped draws and a short history leave the tail without a draw.
     MsMem.resize(static_cast<std::size_t>(k + 1) * RecSize);
     std::fill(DQS.begin() + (k + 1), DQS.end(), 0.0f);
