@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using cf::THisManager;
@@ -132,24 +135,34 @@ TEST(HisManager, UnreadableFileLeavesHistoryAndFileAlone) {
 }
 
 TEST(HisManager, FailedSaveKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    // A disk that fills up in the middle of a save: the file size limit makes
+    // the write fail after a few bytes, for root as for anyone.
     TempDir dir;
     THisManager h(dir.path());
     h.addHis("20190211001", "11111");
     h.Save();
     const std::string before = dir.read("Data.db");
-    h.addHis("20190211002", "22222");
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    bool threw = false;
+    for (int i = 2; i <= 9; ++i) h.addHis("2019021100" + std::to_string(i), "22222");
+
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
     try {
         h.Save();
     } catch (const cf::StreamError& e) {
-        threw = true;
-        EXPECT_STREQ(e.what(), "Stream write error");
+        error = e.what();
     }
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
-    EXPECT_TRUE(threw);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(error, "Stream write error");
     EXPECT_EQ(dir.read("Data.db"), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "the temporary file is cleaned up";
 }
 
 TEST(DemoHistory, IsDeterministicAndCrossesDays) {
