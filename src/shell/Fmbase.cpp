@@ -1,12 +1,17 @@
 #include "shell/Fmbase.h"
 
+#include "shell/Skin.h"
+
 #include <QCloseEvent>
 #include <algorithm>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QToolButton>
 #include <QWindow>
 
 namespace cf {
@@ -20,6 +25,35 @@ QRect toRect(const TBounds& b) { return {b.left, b.top, b.width, b.height}; }
 
 TFmbase::TFmbase(QWidget* parent, Qt::WindowFlags extraFlags)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extraFlags) {}
+
+TFmbase::TitleStrip TFmbase::buildDialogTitle(const QString& title, int height) {
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("Label2"));
+    strip->setProperty("skin", QStringLiteral("titlestrip"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setGeometry(0, 0, width(), height);
+    auto* hl = new QHBoxLayout(strip);
+    hl->setContentsMargins(10, 0, 0, 0);
+    hl->setSpacing(0);
+    auto* label = new QLabel(title, strip);
+    label->setObjectName(QStringLiteral("lbtitle"));
+    label->setProperty("skin", QStringLiteral("title"));
+    hl->addWidget(label, 1);
+    QToolButton* close =
+        makeTitleButton(strip, QStringLiteral("closebtn"), QStringLiteral("closebtn"), QStringLiteral("关闭"));
+    close->setProperty("skin", QStringLiteral("closebtn"));
+    hl->addWidget(close);
+    attachTitle(strip);
+    attachTitle(label);
+    return {strip, label, close};
+}
+
+void TFmbase::centreOnScreen() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    const QRect a = s->availableGeometry();
+    move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);
+}
 
 TFmbase::~TFmbase() {
     if (m_loop) m_loop->quit();

@@ -12,6 +12,8 @@
 #include <QWidget>
 
 class QEventLoop;
+class QLabel;
+class QToolButton;
 
 namespace cf {
 
@@ -33,6 +35,18 @@ public:
     void attachTitle(QWidget* w);
     // Pressing the grip starts resizing the window from that edge.
     void attachGrip(QWidget* grip, Qt::Edge edge);
+
+    // The title strip of a small dialog: a strip of the given height across
+    // the top with the title label `lbtitle` and the close button `closebtn`,
+    // both attached for moving.
+    struct TitleStrip {
+        QWidget* strip;
+        QLabel* title;
+        QToolButton* close;
+    };
+    TitleStrip buildDialogTitle(const QString& title, int height);
+    // Centres the window on the free area of its screen.
+    void centreOnScreen();
 
     // Shows the window application-modal and returns once it has closed: the
     // value given to done(), or defaultResult when it was closed otherwise.

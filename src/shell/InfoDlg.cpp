@@ -21,22 +21,9 @@ Tfminfodlg::Tfminfodlg(QWidget* parent) : TFmbase(parent) {
     setMinimumSize(100, 100);
     resize(337, 175);
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Label2"));
-    strip->setProperty("skin", QStringLiteral("titlestrip"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setGeometry(0, 0, width(), 30);
-    auto* hl = new QHBoxLayout(strip);
-    hl->setContentsMargins(10, 0, 0, 0);
-    lbtitle = new QLabel(QStringLiteral("乘风趋势"), strip);
-    lbtitle->setObjectName(QStringLiteral("lbtitle"));
-    lbtitle->setProperty("skin", QStringLiteral("title"));
-    hl->addWidget(lbtitle, 1);
-    closebtn = makeTitleButton(strip, QStringLiteral("closebtn"), QStringLiteral("closebtn"), QStringLiteral("关闭"));
-    closebtn->setProperty("skin", QStringLiteral("closebtn"));
-    hl->addWidget(closebtn);
-    attachTitle(strip);
-    attachTitle(lbtitle);
+    const TitleStrip title = buildDialogTitle(QStringLiteral("乘风趋势"), 30);
+    lbtitle = title.title;
+    closebtn = title.close;
 
     mmo = new QPlainTextEdit(this);
     mmo->setObjectName(QStringLiteral("mmo"));
@@ -57,10 +44,7 @@ Tfminfodlg::Tfminfodlg(QWidget* parent) : TFmbase(parent) {
     });
     connect(closebtn, &QToolButton::clicked, this, [this] { done(2); });
 
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect a = s->availableGeometry();
-        move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);
-    }
+    centreOnScreen();
 }
 
 void Tfminfodlg::setText(const QString& text) {

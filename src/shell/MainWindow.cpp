@@ -143,10 +143,7 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
     qApp->installEventFilter(this);
 
     resize(kClientW, kClientH);
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect a = s->availableGeometry();
-        move(a.x() + (a.width() - kClientW) / 2, a.y() + (a.height() - kClientH) / 2);
-    }
+    centreOnScreen();
     g_main = this;
 }
 

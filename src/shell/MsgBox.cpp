@@ -25,13 +25,6 @@ constexpr int kMsgWidth = 227;
 
 const char* const kIcons[4] = {"msginfo", "msgerror", "msgwarn", "msgquestion"};
 
-void centreOnScreen(QWidget* w) {
-    QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!s) return;
-    const QRect a = s->availableGeometry();
-    w->move(a.x() + (a.width() - w->width()) / 2, a.y() + (a.height() - w->height()) / 2);
-}
-
 }  // namespace
 
 Tfmmsg::Tfmmsg(QWidget* parent) : TFmbase(parent) {
@@ -42,23 +35,9 @@ Tfmmsg::Tfmmsg(QWidget* parent) : TFmbase(parent) {
     setMinimumSize(100, 100);
     resize(331, 138);
 
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("Label2"));
-    strip->setProperty("skin", QStringLiteral("titlestrip"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setGeometry(0, 0, width(), kTitleHeight);
-    auto* hl = new QHBoxLayout(strip);
-    hl->setContentsMargins(10, 0, 0, 0);
-    hl->setSpacing(0);
-    lbtitle = new QLabel(QStringLiteral("提示"), strip);
-    lbtitle->setObjectName(QStringLiteral("lbtitle"));
-    lbtitle->setProperty("skin", QStringLiteral("title"));
-    hl->addWidget(lbtitle, 1);
-    closebtn = makeTitleButton(strip, QStringLiteral("closebtn"), QStringLiteral("closebtn"), QStringLiteral("关闭"));
-    closebtn->setProperty("skin", QStringLiteral("closebtn"));
-    hl->addWidget(closebtn);
-    attachTitle(strip);
-    attachTitle(lbtitle);
+    const TitleStrip title = buildDialogTitle(QStringLiteral("提示"), kTitleHeight);
+    lbtitle = title.title;
+    closebtn = title.close;
 
     imgico = new QLabel(this);
     imgico->setObjectName(QStringLiteral("imgico"));
@@ -102,7 +81,7 @@ void Tfmmsg::setMessage(const QString& text, const QString& caption, int style) 
     const int needH = kMsgTop + textH + 18 + kButtonH + 14;
     resize(std::max(width(), 250), std::max(138, needH));
     placeButtons();
-    centreOnScreen(this);
+    centreOnScreen();
 }
 
 void Tfmmsg::placeButtons() {
