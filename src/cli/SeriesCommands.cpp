@@ -109,12 +109,18 @@ nlohmann::ordered_json seriesJson(const TDataFile& df) {
 
 bool validWay(int stars, int way) {
     switch (stars) {
-    case 1: return way >= 1 && way <= 5;
-    case 2: return way >= 1 && way <= 2;
-    case 3: return way >= 1 && way <= 3;
-    case 4: return way >= 1 && way <= 2;
-    case 5: return way == 0;
-    default: return false;
+        case 1:
+            return way >= 1 && way <= 5;
+        case 2:
+            return way >= 1 && way <= 2;
+        case 3:
+            return way >= 1 && way <= 3;
+        case 4:
+            return way >= 1 && way <= 2;
+        case 5:
+            return way == 0;
+        default:
+            return false;
     }
 }
 
@@ -146,8 +152,7 @@ int seriesCommand(CliArgs& a) {
             const std::vector<std::uint8_t> raw = readWholeFile(*numbersFile);
             lines = splitNumbers(std::string(raw.begin(), raw.end()));
         }
-        if (stars == 1 && lines.size() > 1)
-            throw UsageError{"a 1-star selection is one line of digits, such as 0358"};
+        if (stars == 1 && lines.size() > 1) throw UsageError{"a 1-star selection is one line of digits, such as 0358"};
     } else {
         if (numbers || numbersFile) throw UsageError{"--numbers is only for a number series"};
         if (!valueText) throw UsageError{"--value is missing"};

@@ -65,7 +65,9 @@ bool THisManager::addHis(std::string_view qs, std::string_view hm) {
     return true;
 }
 
-void THisManager::Save() { writeFileAtomically(m_file, std::span<const std::uint8_t>(m_ms)); }
+void THisManager::Save() {
+    writeFileAtomically(m_file, std::span<const std::uint8_t>(m_ms));
+}
 
 void THisManager::RefHis() {
     bGetHis = true;

@@ -91,7 +91,7 @@ public:
     FrameStatus error() const { return m_error; }
 
 private:
-    std::string m_buf;        // bytes received but not yet consumed, from m_pos
+    std::string m_buf;  // bytes received but not yet consumed, from m_pos
     std::size_t m_pos = 0;
     FrameStatus m_error = FrameStatus::NeedMoreData;
 };

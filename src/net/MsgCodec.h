@@ -72,8 +72,8 @@ private:
     std::int64_t m_int = 0;
     std::uint64_t m_uint = 0;
     double m_float = 0;
-    std::string m_bytes;  // Text, Binary
-    std::vector<MsgValue> m_items;  // Array
+    std::string m_bytes;                                      // Text, Binary
+    std::vector<MsgValue> m_items;                            // Array
     std::vector<std::pair<std::string, MsgValue>> m_entries;  // Map, in order
 };
 
@@ -82,11 +82,26 @@ private:
 class MsgBuilder {
 public:
     void clear() { m_root = MsgValue::map(); }
-    MsgBuilder& set(std::string_view path, MsgValue value) { m_root.set(path, std::move(value)); return *this; }
-    MsgBuilder& set(std::string_view path, std::int64_t v) { m_root.set(path, v); return *this; }
-    MsgBuilder& set(std::string_view path, int v) { m_root.set(path, v); return *this; }
-    MsgBuilder& set(std::string_view path, std::string_view s) { m_root.set(path, s); return *this; }
-    MsgBuilder& set(std::string_view path, const char* s) { m_root.set(path, s); return *this; }
+    MsgBuilder& set(std::string_view path, MsgValue value) {
+        m_root.set(path, std::move(value));
+        return *this;
+    }
+    MsgBuilder& set(std::string_view path, std::int64_t v) {
+        m_root.set(path, v);
+        return *this;
+    }
+    MsgBuilder& set(std::string_view path, int v) {
+        m_root.set(path, v);
+        return *this;
+    }
+    MsgBuilder& set(std::string_view path, std::string_view s) {
+        m_root.set(path, s);
+        return *this;
+    }
+    MsgBuilder& set(std::string_view path, const char* s) {
+        m_root.set(path, s);
+        return *this;
+    }
     std::string encode() const { return m_root.encode(); }
     const MsgValue& root() const { return m_root; }
 
@@ -153,17 +168,17 @@ private:
 // ------------------------------------------------------ concrete messages
 
 // Client to service.
-std::string buildHeartbeat();                         // cmdIndex 0
-std::string buildLogin(std::string_view userName,     // cmdIndex 11, requestID "login",
-                       std::string_view userId,       // user.name, user.id, user.paw
+std::string buildHeartbeat();                      // cmdIndex 0
+std::string buildLogin(std::string_view userName,  // cmdIndex 11, requestID "login",
+                       std::string_view userId,    // user.name, user.id, user.paw
                        std::string_view accessWord);
 std::string buildHistoryRequest(std::string_view requestId,  // cmdIndex 12, requestID,
                                 std::string_view last);      // params.last
 
 // Service to client.
-std::string buildLoginReply(std::string_view requestId,  // cmdIndex 11, requestID,
-                            std::int64_t code,           // result.code (0 accepted, -1 refused),
-                            std::string_view msg);       // result.msg
+std::string buildLoginReply(std::string_view requestId,                    // cmdIndex 11, requestID,
+                            std::int64_t code,                             // result.code (0 accepted, -1 refused),
+                            std::string_view msg);                         // result.msg
 std::string buildHistoryReply(const std::vector<std::string>& drawTexts);  // cmdIndex 12, list[].data
 std::string buildDrawPush(std::string_view drawText);                      // cmdIndex 13, params.msg
 

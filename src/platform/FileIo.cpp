@@ -33,7 +33,9 @@ std::string StreamError::describe() const {
 
 namespace {
 
-std::string lastErrorText() { return std::strerror(errno); }
+std::string lastErrorText() {
+    return std::strerror(errno);
+}
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
@@ -113,8 +115,8 @@ void writeFileAtomically(const std::filesystem::path& file, std::span<const std:
 }
 
 void writeFileAtomically(const std::filesystem::path& file, const std::string& bytes) {
-    writeFileAtomically(file, std::span<const std::uint8_t>(
-                                  reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    writeFileAtomically(
+        file, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace cf

@@ -27,7 +27,8 @@ QString userName() {
 SingleInstance::SingleInstance(QString executablePath, QString lockDir, QObject* parent) : QObject(parent) {
     if (lockDir.isEmpty()) lockDir = QDir::tempPath();
     // The lock is per user, as a session's named mutex would be.
-    const QString user = QString::fromLatin1(QCryptographicHash::hash(userName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    const QString user =
+        QString::fromLatin1(QCryptographicHash::hash(userName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     m_lockPath = QDir(lockDir).filePath(QStringLiteral("kwlmtr-%1.lock").arg(user));
     m_serverName = serverNameFor(executablePath);
 }

@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
-static void initSkinResource() { Q_INIT_RESOURCE(skin); }
+static void initSkinResource() {
+    Q_INIT_RESOURCE(skin);
+}
 
 namespace cf {
 

@@ -63,17 +63,16 @@ std::vector<std::uint8_t> randomBytes(std::size_t n) {
 
 std::uint32_t randomU32() {
     const auto b = randomBytes(4);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-           std::uint32_t(b[3]) << 24;
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
 }
 
 std::string hashPassword(std::string_view password, unsigned iterations) {
     const auto salt = randomBytes(kSaltLen);
     std::uint8_t hash[kHashLen];
-    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()),
-                       iterations, salt.size(), salt.data(), sizeof hash, hash);
-    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" +
-           toHex(salt.data(), salt.size()) + "$" + toHex(hash, sizeof hash);
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()), iterations, salt.size(),
+                       salt.data(), sizeof hash, hash);
+    return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + toHex(salt.data(), salt.size()) + "$" +
+           toHex(hash, sizeof hash);
 }
 
 bool verifyPassword(std::string_view password, std::string_view stored) {
@@ -88,14 +87,13 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
     if (parts[0] != kScheme) return false;
     unsigned iterations = 0;
     const auto [p, ec] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), iterations);
-    if (ec != std::errc() || p != parts[1].data() + parts[1].size() || iterations == 0 ||
-        iterations > 10'000'000)
+    if (ec != std::errc() || p != parts[1].data() + parts[1].size() || iterations == 0 || iterations > 10'000'000)
         return false;
     std::vector<std::uint8_t> salt, want;
     if (!fromHex(parts[2], salt) || !fromHex(parts[3], want) || want.size() != kHashLen) return false;
     std::uint8_t got[kHashLen];
-    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()),
-                       iterations, salt.size(), salt.data(), sizeof got, got);
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()), iterations, salt.size(),
+                       salt.data(), sizeof got, got);
     return memeql_sec(got, want.data(), kHashLen) != 0;
 }
 
@@ -116,9 +114,7 @@ std::string latin1ToUtf8(std::string_view latin1) {
 std::string webApiForm(std::string_view s) {
     std::string latin1;
     std::size_t i = 0;
-    auto cont = [&](std::size_t k) {
-        return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
-    };
+    auto cont = [&](std::size_t k) { return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
     while (i < s.size()) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         std::uint32_t cp;
@@ -130,9 +126,7 @@ std::string webApiForm(std::string_view s) {
         } else if ((c & 0xF0) == 0xE0 && cont(i + 1) && cont(i + 2)) {
             cp = (c & 0x0Fu) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F), len = 3;
         } else if ((c & 0xF8) == 0xF0 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-            cp = (c & 0x07u) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 |
-                 (s[i + 3] & 0x3F),
-            len = 4;
+            cp = (c & 0x07u) << 18 | (s[i + 1] & 0x3F) << 12 | (s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F), len = 4;
         } else {
             cp = c, len = 1;  // a stray byte stands for itself
         }

@@ -24,7 +24,9 @@ DataServer::~DataServer() {
     for (auto& [socket, conn] : conns_) socket->disconnect(this);
 }
 
-bool DataServer::listen(const QHostAddress& address, quint16 port) { return server_.listen(address, port); }
+bool DataServer::listen(const QHostAddress& address, quint16 port) {
+    return server_.listen(address, port);
+}
 
 void DataServer::onNewConnection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -52,7 +54,8 @@ void DataServer::onReadyRead(QTcpSocket* socket) {
     while (keep && socket->bytesAvailable() > 0) {
         const QByteArray chunk = socket->read(kReadChunk);
         if (chunk.isEmpty()) break;
-        keep = it->second.session->receive(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())), out);
+        keep = it->second.session->receive(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())),
+                                           out);
     }
     if (!out.empty()) send(socket, out);
     if (!keep) {

@@ -52,46 +52,46 @@ void DataSession::handle(std::string_view payload, std::string& out) {
     const auto msg = net::MsgReader::parse(payload);
     if (!msg) return;
     switch (msg->cmdIndex()) {
-    case net::kCmdHeartbeat: {
-        net::encodeFrame(net::buildHeartbeat(), out);
-        break;
-    }
-    case net::kCmdLogin: {
-        const net::LoginRequest req = net::readLogin(*msg);
-        loggedIn_ = false;
-        userId_ = 0;
-        const auto account = store_.findAccount(webApiForm(req.userName));
-        const auto id = strictId(req.userId);
-        std::string_view refusal;
-        if (!account || !id || *id != account->id || !sameSecret(req.accessWord, config_.accessWord))
-            refusal = kMsgLoginRefused;
-        else if (account->session.empty() || clock_() - account->lastSeen > config_.webLoginTtl)
-            refusal = kMsgNoWebLogin;
-        if (refusal.empty()) {
-            loggedIn_ = true;
-            userId_ = account->id;
+        case net::kCmdHeartbeat: {
+            net::encodeFrame(net::buildHeartbeat(), out);
+            break;
         }
-        net::encodeFrame(net::buildLoginReply(req.requestId, refusal.empty() ? 0 : -1, refusal), out);
-        break;
-    }
-    case net::kCmdHistory: {
-        if (!loggedIn_) break;
-        const net::HistoryRequest req = net::readHistoryRequest(*msg);
-        std::int64_t last = 0;
-        std::from_chars(req.last.data(), req.last.data() + req.last.size(), last);
-        const std::vector<Draw> draws = store_.drawsAfter(last);
-        std::size_t i = 0;
-        do {
-            std::vector<std::string> texts;
-            const std::size_t end = std::min(draws.size(), i + config_.drawsPerReply);
-            texts.reserve(end - i);
-            for (; i < end; ++i) texts.push_back(net::joinDrawText(draws[i].issue, draws[i].number));
-            net::encodeFrame(net::buildHistoryReply(texts), out);
-        } while (i < draws.size());
-        break;
-    }
-    default:
-        break;
+        case net::kCmdLogin: {
+            const net::LoginRequest req = net::readLogin(*msg);
+            loggedIn_ = false;
+            userId_ = 0;
+            const auto account = store_.findAccount(webApiForm(req.userName));
+            const auto id = strictId(req.userId);
+            std::string_view refusal;
+            if (!account || !id || *id != account->id || !sameSecret(req.accessWord, config_.accessWord))
+                refusal = kMsgLoginRefused;
+            else if (account->session.empty() || clock_() - account->lastSeen > config_.webLoginTtl)
+                refusal = kMsgNoWebLogin;
+            if (refusal.empty()) {
+                loggedIn_ = true;
+                userId_ = account->id;
+            }
+            net::encodeFrame(net::buildLoginReply(req.requestId, refusal.empty() ? 0 : -1, refusal), out);
+            break;
+        }
+        case net::kCmdHistory: {
+            if (!loggedIn_) break;
+            const net::HistoryRequest req = net::readHistoryRequest(*msg);
+            std::int64_t last = 0;
+            std::from_chars(req.last.data(), req.last.data() + req.last.size(), last);
+            const std::vector<Draw> draws = store_.drawsAfter(last);
+            std::size_t i = 0;
+            do {
+                std::vector<std::string> texts;
+                const std::size_t end = std::min(draws.size(), i + config_.drawsPerReply);
+                texts.reserve(end - i);
+                for (; i < end; ++i) texts.push_back(net::joinDrawText(draws[i].issue, draws[i].number));
+                net::encodeFrame(net::buildHistoryReply(texts), out);
+            } while (i < draws.size());
+            break;
+        }
+        default:
+            break;
     }
 }
 

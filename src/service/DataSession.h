@@ -25,7 +25,7 @@ namespace cf::service {
 
 struct DataConfig {
     std::string accessWord;
-    std::int64_t webLoginTtl = 600;  // seconds a web login counts as current
+    std::int64_t webLoginTtl = 600;      // seconds a web login counts as current
     std::size_t drawsPerReply = 100000;  // a longer history goes in several replies
 };
 

@@ -20,7 +20,8 @@ DrawClock::DrawClock(Store& store, DrawGenerator& gen, int demoIntervalSecs, QOb
 }
 
 void DrawClock::start() {
-    if (demoInterval_ > 0) timer_.start();
+    if (demoInterval_ > 0)
+        timer_.start();
     else {
         target_ = nextSlot(localNowSeconds());
         armTimetable();

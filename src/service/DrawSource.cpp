@@ -42,8 +42,10 @@ ImportResult importDraws(Store& store, std::istream& in) {
                 problem("not five digits");
                 continue;
             }
-            if (store.addDraw(issue, number)) ++r.added;
-            else ++r.duplicates;
+            if (store.addDraw(issue, number))
+                ++r.added;
+            else
+                ++r.duplicates;
         }
         store.commit();
     } catch (...) {
@@ -68,7 +70,9 @@ std::int64_t fillDemoHistory(Store& store, int n, std::int64_t localNow, DrawGen
     return added;
 }
 
-std::int64_t utcNowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t utcNowSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 std::int64_t localNowSeconds() {
     const std::time_t now = std::time(nullptr);

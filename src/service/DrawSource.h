@@ -23,8 +23,8 @@ private:
 
 struct ImportResult {
     std::int64_t added = 0;
-    std::int64_t duplicates = 0;           // issue already held
-    std::vector<std::string> problems;     // "line N: ..." for skipped lines (first 20)
+    std::int64_t duplicates = 0;        // issue already held
+    std::vector<std::string> problems;  // "line N: ..." for skipped lines (first 20)
     std::int64_t skipped = 0;
 };
 

@@ -23,7 +23,8 @@ QByteArray HttpFront::apiReply(const WebReply& reply) const {
 
 QString HttpFront::baseUrl(const QHttpServerRequest& request) const {
     // The client fetches the archive from the host it reached us by.
-    static const QRegularExpression hostForm(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
+    static const QRegularExpression hostForm(
+        QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
     const QString host = QString::fromLatin1(request.value("Host")).trimmed();
     const QString use = hostForm.match(host).hasMatch() ? host : fallbackHost_;
     return QStringLiteral("http://") + use + QLatin1Char('/');
@@ -37,7 +38,8 @@ bool HttpFront::handleRequest(const QHttpServerRequest& request, QTcpSocket* soc
     }
     const QString path = request.url().path();
     const QString lower = path.toLower();
-    const std::string rp = QUrlQuery(request.url()).queryItemValue(QStringLiteral("Rp"), QUrl::FullyDecoded).toStdString();
+    const std::string rp =
+        QUrlQuery(request.url()).queryItemValue(QStringLiteral("Rp"), QUrl::FullyDecoded).toStdString();
 
     // Decrypts Rp; nothing when it is not the cipher's hexadecimal text.
     auto params = [&]() -> std::optional<std::string> {

@@ -12,8 +12,7 @@ std::string makeStamp(std::int64_t utcSecs, std::uint32_t nonce) {
 
 std::optional<std::int64_t> stampTime(std::string_view s) {
     const std::size_t dash = s.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash > 12 || s.size() != dash + 9)
-        return std::nullopt;
+    if (dash == std::string_view::npos || dash == 0 || dash > 12 || s.size() != dash + 9) return std::nullopt;
     std::int64_t t = 0;
     for (std::size_t i = 0; i < dash; ++i) {
         if (s[i] < '0' || s[i] > '9') return std::nullopt;

@@ -53,8 +53,7 @@ private:
 }  // namespace
 
 Store::Store(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
@@ -63,20 +62,22 @@ Store::Store(const std::string& path) {
     sqlite3_busy_timeout(db_, 2000);
     try {
         exec("PRAGMA journal_mode=WAL");
-        exec("CREATE TABLE IF NOT EXISTS accounts("
-             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-             " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
-             " pwhash TEXT NOT NULL,"
-             " qq TEXT NOT NULL DEFAULT '',"
-             " mobile TEXT NOT NULL DEFAULT '',"
-             " email TEXT NOT NULL DEFAULT '',"
-             " created INTEGER NOT NULL,"
-             " session TEXT NOT NULL DEFAULT '',"
-             " last_seen INTEGER NOT NULL DEFAULT 0)");
-        exec("CREATE TABLE IF NOT EXISTS draws("
-             " key INTEGER PRIMARY KEY,"
-             " issue TEXT NOT NULL UNIQUE,"
-             " number TEXT NOT NULL)");
+        exec(
+            "CREATE TABLE IF NOT EXISTS accounts("
+            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+            " pwhash TEXT NOT NULL,"
+            " qq TEXT NOT NULL DEFAULT '',"
+            " mobile TEXT NOT NULL DEFAULT '',"
+            " email TEXT NOT NULL DEFAULT '',"
+            " created INTEGER NOT NULL,"
+            " session TEXT NOT NULL DEFAULT '',"
+            " last_seen INTEGER NOT NULL DEFAULT 0)");
+        exec(
+            "CREATE TABLE IF NOT EXISTS draws("
+            " key INTEGER PRIMARY KEY,"
+            " issue TEXT NOT NULL UNIQUE,"
+            " number TEXT NOT NULL)");
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -84,7 +85,9 @@ Store::Store(const std::string& path) {
     }
 }
 
-Store::~Store() { sqlite3_close(db_); }
+Store::~Store() {
+    sqlite3_close(db_);
+}
 
 void Store::exec(const char* sql) {
     char* err = nullptr;
@@ -95,9 +98,15 @@ void Store::exec(const char* sql) {
     }
 }
 
-void Store::begin() { exec("BEGIN IMMEDIATE"); }
-void Store::commit() { exec("COMMIT"); }
-void Store::rollback() { exec("ROLLBACK"); }
+void Store::begin() {
+    exec("BEGIN IMMEDIATE");
+}
+void Store::commit() {
+    exec("COMMIT");
+}
+void Store::rollback() {
+    exec("ROLLBACK");
+}
 
 AddAccount Store::addAccount(std::string_view name, std::string_view pwhash, std::string_view qq,
                              std::string_view mobile, std::string_view email) {

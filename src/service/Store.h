@@ -19,9 +19,9 @@ class StoreError : public std::runtime_error {
 
 struct Account {
     std::int64_t id = 0;
-    std::string name;      // UTF-8 of the Latin-1 form the web API sees
-    std::string pwhash;    // see Credentials.h
-    std::string session;   // first stamp of the current web login, empty if none
+    std::string name;           // UTF-8 of the Latin-1 form the web API sees
+    std::string pwhash;         // see Credentials.h
+    std::string session;        // first stamp of the current web login, empty if none
     std::int64_t lastSeen = 0;  // UTC seconds of the last successful web login
 };
 

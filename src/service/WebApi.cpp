@@ -37,7 +37,9 @@ std::optional<std::int64_t> toInt(std::string_view s) {
     return v;
 }
 
-WebReply status(std::string_view word) { return {0, std::string(word), std::nullopt}; }
+WebReply status(std::string_view word) {
+    return {0, std::string(word), std::nullopt};
+}
 
 bool hasControlOrBar(std::string_view s) {
     for (unsigned char c : s)
@@ -120,11 +122,19 @@ bool registrationFieldsValid(std::string_view name, std::string_view password, s
 WebApi::WebApi(Store& store, WebApiConfig config, Clock clock, Nonce nonce)
     : store_(store), config_(std::move(config)), clock_(std::move(clock)), nonce_(std::move(nonce)) {}
 
-WebReply WebApi::getServer() { return {1, makeStamp(clock_(), nonce_()), std::nullopt}; }
+WebReply WebApi::getServer() {
+    return {1, makeStamp(clock_(), nonce_()), std::nullopt};
+}
 
-WebReply WebApi::serverDataMalformed() { return status("error"); }
-WebReply WebApi::userLoginMalformed() { return {-1, {}, std::nullopt}; }
-WebReply WebApi::updateMalformed() { return {-1, "error", std::nullopt}; }
+WebReply WebApi::serverDataMalformed() {
+    return status("error");
+}
+WebReply WebApi::userLoginMalformed() {
+    return {-1, {}, std::nullopt};
+}
+WebReply WebApi::updateMalformed() {
+    return {-1, "error", std::nullopt};
+}
 
 WebReply WebApi::serverData(std::string_view params) {
     const auto f = splitBar(params);
@@ -147,8 +157,8 @@ WebReply WebApi::serverData(std::string_view params) {
     store_.setSession(account->id, f[3], now);
     const std::string stamp = makeStamp(now, nonce_());
     return {1,
-            account->name + "|" + std::string(f[3]) + "|" + stamp + "|" + std::to_string(config_.stampTtl) +
-                "|" + std::to_string(account->id),
+            account->name + "|" + std::string(f[3]) + "|" + stamp + "|" + std::to_string(config_.stampTtl) + "|" +
+                std::to_string(account->id),
             std::nullopt};
 }
 
@@ -174,13 +184,14 @@ WebReply WebApi::update(std::string_view params, std::string_view baseUrl) {
     const auto product = toInt(f[0]);
     if (!product) return updateMalformed();
     const UpdateOffer* offer = nullptr;
-    if (*product == kProduct) offer = &config_.program;
-    else if (*product == kUpdaterProduct) offer = &config_.updater;
+    if (*product == kProduct)
+        offer = &config_.program;
+    else if (*product == kUpdaterProduct)
+        offer = &config_.updater;
     if (offer && !offer->version.empty()) {
         const auto cmp = compareVersions(offer->version, f[1]);
         if (!cmp) return updateMalformed();
-        if (*cmp > 0)
-            return {1, std::string(baseUrl) + offer->urlPath, std::to_string(offer->crc)};
+        if (*cmp > 0) return {1, std::string(baseUrl) + offer->urlPath, std::to_string(offer->crc)};
     }
     return {0, "no update", std::nullopt};
 }

@@ -39,8 +39,8 @@ struct WebReply {
 };
 
 struct UpdateOffer {
-    std::string version;   // empty: nothing offered
-    std::string urlPath;   // below the base address, e.g. "download/update.zip"
+    std::string version;  // empty: nothing offered
+    std::string urlPath;  // below the base address, e.g. "download/update.zip"
     std::uint32_t crc = 0;
 };
 
@@ -56,7 +56,7 @@ std::optional<int> compareVersions(std::string_view a, std::string_view b);
 
 class WebApi {
 public:
-    using Clock = std::function<std::int64_t()>;      // UTC seconds
+    using Clock = std::function<std::int64_t()>;  // UTC seconds
     using Nonce = std::function<std::uint32_t()>;
 
     WebApi(Store& store, WebApiConfig config, Clock clock, Nonce nonce);

@@ -17,6 +17,9 @@
 #include <QHostAddress>
 #include <QSocketNotifier>
 
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -26,9 +29,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace cf::service;
@@ -42,7 +42,9 @@ void onSignal(int) {
     [[maybe_unused]] const auto n = ::write(g_signalFd[1], &c, 1);
 }
 
-void fail(const std::string& msg) { std::fprintf(stderr, "chengfeng-service: %s\n", msg.c_str()); }
+void fail(const std::string& msg) {
+    std::fprintf(stderr, "chengfeng-service: %s\n", msg.c_str());
+}
 
 // The values of --add-user, taken out of argv before anything else sees it;
 // a password given there is blanked in argv so that it does not stay
@@ -127,8 +129,7 @@ struct Archive {
     Download download;
 };
 
-std::optional<Archive> loadArchive(const QString& file, const QString& version, const char* urlPath,
-                                   const char* what) {
+std::optional<Archive> loadArchive(const QString& file, const QString& version, const char* urlPath, const char* what) {
     if (!compareVersions(version.toStdString(), "0")) {
         fail(std::string("--") + what + "-version: \"" + version.toStdString() + "\" is not a version like 1.9");
         return std::nullopt;
@@ -144,8 +145,8 @@ std::optional<Archive> loadArchive(const QString& file, const QString& version, 
     a.download.path = QByteArray("/") + urlPath;
     a.offer.version = version.toStdString();
     a.offer.urlPath = urlPath;
-    a.offer.crc = cf::update::crc32Of(std::string_view(a.download.bytes.constData(),
-                                                       static_cast<std::size_t>(a.download.bytes.size())));
+    a.offer.crc = cf::update::crc32Of(
+        std::string_view(a.download.bytes.constData(), static_cast<std::size_t>(a.download.bytes.size())));
     if (a.download.bytes.size() <= 8192)
         fail(std::string("warning: ") + file.toStdString() +
              " has 8192 bytes or fewer; clients take such a download for no update");
@@ -163,26 +164,34 @@ int main(int argc, char** argv) {
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Stand-in for the web API and the data service."));
     cli.addHelpOption();
-    const QCommandLineOption optHttpPort("http-port", "Web API port (default 9000; 0 picks a free one).", "PORT", "9000");
-    const QCommandLineOption optDataPort("data-port", "Data service port (default 8883; 0 picks a free one).", "PORT", "8883");
+    const QCommandLineOption optHttpPort("http-port", "Web API port (default 9000; 0 picks a free one).", "PORT",
+                                         "9000");
+    const QCommandLineOption optDataPort("data-port", "Data service port (default 8883; 0 picks a free one).", "PORT",
+                                         "8883");
     const QCommandLineOption optBind("bind", "Address to listen on (default 127.0.0.1).", "ADDRESS", "127.0.0.1");
-    const QCommandLineOption optDb("db", "SQLite store (default chengfeng-service.db).", "PATH", "chengfeng-service.db");
+    const QCommandLineOption optDb("db", "SQLite store (default chengfeng-service.db).", "PATH",
+                                   "chengfeng-service.db");
     const QCommandLineOption optImport("import", "Import draws from a file of issue,number lines.", "FILE");
-    const QCommandLineOption optDemoInterval("demo-interval", "Make a draw every SECONDS instead of following the timetable.", "SECONDS", "0");
+    const QCommandLineOption optDemoInterval(
+        "demo-interval", "Make a draw every SECONDS instead of following the timetable.", "SECONDS", "0");
     const QCommandLineOption optDemoHistory("demo-history", "Fill an empty store with N past draws.", "N", "0");
     const QCommandLineOption optSeed("seed", "Seed of the drawn digits (default: random).", "N");
-    const QCommandLineOption optAccessWord("access-word", "Data service access word (default: the built-in one).", "WORD");
+    const QCommandLineOption optAccessWord("access-word", "Data service access word (default: the built-in one).",
+                                           "WORD");
     const QCommandLineOption optParamKey("param-key", "Web API parameter key (default: the built-in one).", "KEY");
-    const QCommandLineOption optStampTtl("stamp-ttl", "Seconds a login stamp and a web login stay current (default 600).", "SECONDS", "600");
+    const QCommandLineOption optStampTtl(
+        "stamp-ttl", "Seconds a login stamp and a web login stay current (default 600).", "SECONDS", "600");
     const QCommandLineOption optUpdate("update-archive", "Offer this program archive.", "FILE");
     const QCommandLineOption optUpdateVersion("update-version", "Version of the program archive.", "V");
     const QCommandLineOption optUpdater("updater-archive", "Offer this updater archive.", "FILE");
     const QCommandLineOption optUpdaterVersion("updater-version", "Version of the updater archive.", "V");
-    const QCommandLineOption optAddUser("add-user", "Create an account; without :PASSWORD the password is read from standard input.", "NAME[:PASSWORD]");
+    const QCommandLineOption optAddUser(
+        "add-user", "Create an account; without :PASSWORD the password is read from standard input.",
+        "NAME[:PASSWORD]");
     const QCommandLineOption optSetupOnly("setup-only", "Import, create accounts and fill the history, then exit.");
     cli.addOptions({optHttpPort, optDataPort, optBind, optDb, optImport, optDemoInterval, optDemoHistory, optSeed,
-                    optAccessWord, optParamKey, optStampTtl, optUpdate, optUpdateVersion, optUpdater,
-                    optUpdaterVersion, optAddUser, optSetupOnly});
+                    optAccessWord, optParamKey, optStampTtl, optUpdate, optUpdateVersion, optUpdater, optUpdaterVersion,
+                    optAddUser, optSetupOnly});
     cli.process(app);
 
     const auto httpPort = number(cli.value(optHttpPort), 0, 65535);
@@ -202,8 +211,8 @@ int main(int argc, char** argv) {
         return fail("--update-archive and --update-version go together"), 1;
     if (cli.isSet(optUpdater) != cli.isSet(optUpdaterVersion))
         return fail("--updater-archive and --updater-version go together"), 1;
-    const std::string accessWord =
-        cli.isSet(optAccessWord) ? cli.value(optAccessWord).toStdString() : std::string(cf::secrets::kDefaultAccessWord);
+    const std::string accessWord = cli.isSet(optAccessWord) ? cli.value(optAccessWord).toStdString()
+                                                            : std::string(cf::secrets::kDefaultAccessWord);
     const std::string paramKey =
         cli.isSet(optParamKey) ? cli.value(optParamKey).toStdString() : std::string(cf::secrets::kDefaultWebApiKey);
     if (accessWord.empty() || paramKey.empty()) return fail("--access-word and --param-key must not be empty"), 1;
@@ -247,8 +256,10 @@ int main(int argc, char** argv) {
         }
         if (*demoHistory > 0) {
             const auto n = fillDemoHistory(*store, static_cast<int>(*demoHistory), localNowSeconds(), gen);
-            if (n == 0) std::fprintf(stderr, "chengfeng-service: --demo-history: the store already holds draws\n");
-            else std::fprintf(stderr, "chengfeng-service: generated %lld past draws\n", static_cast<long long>(n));
+            if (n == 0)
+                std::fprintf(stderr, "chengfeng-service: --demo-history: the store already holds draws\n");
+            else
+                std::fprintf(stderr, "chengfeng-service: generated %lld past draws\n", static_cast<long long>(n));
         }
     } catch (const StoreError& e) {
         return fail(e.what()), 1;
@@ -272,7 +283,8 @@ int main(int argc, char** argv) {
                              ? QLatin1Char('[') + bind.toString() + QLatin1Char(']')
                              : bind.toString();
     const bool anyAddress = bind == QHostAddress::AnyIPv4 || bind == QHostAddress::AnyIPv6 || bind == QHostAddress::Any;
-    http.setFallbackHost((anyAddress ? QStringLiteral("127.0.0.1") : host) + QLatin1Char(':') + QString::number(boundHttp));
+    http.setFallbackHost((anyAddress ? QStringLiteral("127.0.0.1") : host) + QLatin1Char(':') +
+                         QString::number(boundHttp));
 
     DrawClock clock(*store, gen, static_cast<int>(*demoInterval));
     QObject::connect(&clock, &DrawClock::drawn, &data, &DataServer::pushDraw);

@@ -3,7 +3,6 @@
 #include "shell/Skin.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,13 +12,18 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 namespace cf {
 
 namespace {
 
-TBounds toBounds(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-QRect toRect(const TBounds& b) { return {b.left, b.top, b.width, b.height}; }
+TBounds toBounds(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+QRect toRect(const TBounds& b) {
+    return {b.left, b.top, b.width, b.height};
+}
 
 }  // namespace
 
@@ -106,72 +110,80 @@ bool TFmbase::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFmbase::titleEvent(QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton || BStat) return false;
-        QWindow* wh = windowHandle();
-        if (wh && wh->startSystemMove()) return true;
-        m_moving = true;
-        m_moveOffset = me->globalPosition().toPoint() - pos();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (m_moving && !BStat && (me->buttons() & Qt::LeftButton)) {
-            move(me->globalPosition().toPoint() - m_moveOffset);
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton || BStat) return false;
+            QWindow* wh = windowHandle();
+            if (wh && wh->startSystemMove()) return true;
+            m_moving = true;
+            m_moveOffset = me->globalPosition().toPoint() - pos();
             return true;
         }
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        m_moving = false;
-        return false;
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        m_moving = false;
-        titleDoubleClicked();
-        return true;
-    default:
-        return false;
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (m_moving && !BStat && (me->buttons() & Qt::LeftButton)) {
+                move(me->globalPosition().toPoint() - m_moveOffset);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            m_moving = false;
+            return false;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            m_moving = false;
+            titleDoubleClicked();
+            return true;
+        default:
+            return false;
     }
 }
 
 bool TFmbase::gripEvent(Qt::Edge edge, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() != Qt::LeftButton) return false;
-        bdown = true;
-        QWindow* wh = windowHandle();
-        if (wh && wh->startSystemResize(edge)) return true;
-        m_sizing = true;
-        m_sizeStart = me->globalPosition().toPoint();
-        m_sizeGeometry = geometry();
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (!(bdown && m_sizing && (me->buttons() & Qt::LeftButton))) return false;
-        const QPoint d = me->globalPosition().toPoint() - m_sizeStart;
-        QRect g = m_sizeGeometry;
-        const QSize minS = minimumSize();
-        switch (edge) {
-        case Qt::LeftEdge: g.setLeft(std::min(g.left() + d.x(), g.right() - minS.width())); break;
-        case Qt::RightEdge: g.setRight(std::max(g.right() + d.x(), g.left() + minS.width())); break;
-        case Qt::TopEdge: g.setTop(std::min(g.top() + d.y(), g.bottom() - minS.height())); break;
-        case Qt::BottomEdge: g.setBottom(std::max(g.bottom() + d.y(), g.top() + minS.height())); break;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() != Qt::LeftButton) return false;
+            bdown = true;
+            QWindow* wh = windowHandle();
+            if (wh && wh->startSystemResize(edge)) return true;
+            m_sizing = true;
+            m_sizeStart = me->globalPosition().toPoint();
+            m_sizeGeometry = geometry();
+            return true;
         }
-        setGeometry(g);
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        m_sizing = false;
-        return false;
-    case QEvent::Leave:
-        if (!m_sizing) bdown = false;
-        return false;
-    default:
-        return false;
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (!(bdown && m_sizing && (me->buttons() & Qt::LeftButton))) return false;
+            const QPoint d = me->globalPosition().toPoint() - m_sizeStart;
+            QRect g = m_sizeGeometry;
+            const QSize minS = minimumSize();
+            switch (edge) {
+                case Qt::LeftEdge:
+                    g.setLeft(std::min(g.left() + d.x(), g.right() - minS.width()));
+                    break;
+                case Qt::RightEdge:
+                    g.setRight(std::max(g.right() + d.x(), g.left() + minS.width()));
+                    break;
+                case Qt::TopEdge:
+                    g.setTop(std::min(g.top() + d.y(), g.bottom() - minS.height()));
+                    break;
+                case Qt::BottomEdge:
+                    g.setBottom(std::max(g.bottom() + d.y(), g.top() + minS.height()));
+                    break;
+            }
+            setGeometry(g);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            m_sizing = false;
+            return false;
+        case QEvent::Leave:
+            if (!m_sizing) bdown = false;
+            return false;
+        default:
+            return false;
     }
 }
 

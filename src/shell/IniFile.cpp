@@ -55,8 +55,7 @@ std::pair<std::size_t, std::size_t> findSection(const std::vector<std::string>& 
     return {begin, lines.size()};
 }
 
-void setEntry(std::vector<std::string>& lines, std::string_view section, std::string_view key,
-              std::string_view value) {
+void setEntry(std::vector<std::string>& lines, std::string_view section, std::string_view key, std::string_view value) {
     std::string entry = std::string(key) + "=" + std::string(value);
     auto [begin, end] = findSection(lines, section);
     if (begin == std::string::npos) {
@@ -139,7 +138,8 @@ void IniFile::EraseSection(std::string_view section) {
     std::vector<std::string> lines = readLines();
     auto [begin, end] = findSection(lines, section);
     if (begin == std::string::npos) return;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin - 1), lines.begin() + static_cast<std::ptrdiff_t>(end));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin - 1),
+                lines.begin() + static_cast<std::ptrdiff_t>(end));
     writeLines(lines);
 }
 

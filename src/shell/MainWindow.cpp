@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include "shell/Log.h"
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -26,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "shell/Log.h"
 
 Q_LOGGING_CATEGORY(lcShell, "cf.shell", QtWarningMsg)
 
@@ -80,7 +80,9 @@ QWidget* grip(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-Tfmshmain* Tfmshmain::instance() { return g_main; }
+Tfmshmain* Tfmshmain::instance() {
+    return g_main;
+}
 
 Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
     : TFmbase(parent), m_programDir(std::move(programDir)) {
@@ -203,21 +205,23 @@ void Tfmshmain::buildTitleStrip(QVBoxLayout* root) {
     row->addWidget(label1);
     row->addWidget(txtcaption);
     row->addWidget(label2, 1);
-    for (QWidget* w : {static_cast<QWidget*>(label1), static_cast<QWidget*>(txtcaption),
-                       static_cast<QWidget*>(label2), static_cast<QWidget*>(label3)}) {
+    for (QWidget* w : {static_cast<QWidget*>(label1), static_cast<QWidget*>(txtcaption), static_cast<QWidget*>(label2),
+                       static_cast<QWidget*>(label3)}) {
         w->setFixedHeight(34);
         attachTitle(w);
     }
 
     btntop = textButton(topbox, QStringLiteral("btntop"), QStringLiteral("pin"), QStringLiteral("窗口置顶"),
                         QStringLiteral("topbtn"));
-    auto* sysjybtn = textButton(topbox, QStringLiteral("sysjybtn"), QStringLiteral("chat"),
-                                QStringLiteral("意见建议"), QStringLiteral("topbtn"));
-    auto* sysmenubtn = textButton(topbox, QStringLiteral("sysmenubtn"), QStringLiteral("menu"),
-                                  QStringLiteral("菜单"), QStringLiteral("topbtn"));
-    auto* minbtn = makeTitleButton(topbox, QStringLiteral("minbtn"), QStringLiteral("minbtn"), QStringLiteral("最小化"));
+    auto* sysjybtn = textButton(topbox, QStringLiteral("sysjybtn"), QStringLiteral("chat"), QStringLiteral("意见建议"),
+                                QStringLiteral("topbtn"));
+    auto* sysmenubtn = textButton(topbox, QStringLiteral("sysmenubtn"), QStringLiteral("menu"), QStringLiteral("菜单"),
+                                  QStringLiteral("topbtn"));
+    auto* minbtn =
+        makeTitleButton(topbox, QStringLiteral("minbtn"), QStringLiteral("minbtn"), QStringLiteral("最小化"));
     maxbtn = makeTitleButton(topbox, QStringLiteral("maxbtn"), QStringLiteral("maxbtn"), QStringLiteral("最大化"));
-    auto* closebtn = makeTitleButton(topbox, QStringLiteral("closebtn"), QStringLiteral("closebtn"), QStringLiteral("关闭"));
+    auto* closebtn =
+        makeTitleButton(topbox, QStringLiteral("closebtn"), QStringLiteral("closebtn"), QStringLiteral("关闭"));
     closebtn->setProperty("skin", QStringLiteral("closebtn"));
     for (QToolButton* b : {btntop, sysjybtn, sysmenubtn}) row->addWidget(b);
     row->addWidget(label3);
@@ -412,10 +416,12 @@ void Tfmshmain::buildStatusStrip(QVBoxLayout* root) {
     hl->addStretch();
 
     // The schedule itself is set in the options dialog; this only names it.
-    auto* btn18 = textButton(bar, QStringLiteral("BitmapButton18"), QStringLiteral("clock"), QStringLiteral("计划关机"));
+    auto* btn18 =
+        textButton(bar, QStringLiteral("BitmapButton18"), QStringLiteral("clock"), QStringLiteral("计划关机"));
     btn18->setCursor(Qt::ArrowCursor);
     btn18->setToolTip(QStringLiteral("在“参数设置”中设置计划关机"));
-    auto* btn13 = textButton(bar, QStringLiteral("BitmapButton13"), QStringLiteral("settings"), QStringLiteral("参数设置"));
+    auto* btn13 =
+        textButton(bar, QStringLiteral("BitmapButton13"), QStringLiteral("settings"), QStringLiteral("参数设置"));
     btnsound = textButton(bar, QStringLiteral("btnsound"), QStringLiteral("sound"), QStringLiteral("关闭声音"));
     auto* bitver = textButton(bar, QStringLiteral("bitver"), QStringLiteral("update"), QStringLiteral("检测更新"));
     for (QToolButton* b : {btn18, btn13, btnsound, bitver}) hl->addWidget(b);
@@ -435,11 +441,11 @@ void Tfmshmain::buildTimers() {
         t->setSingleShot(singleShot);
         return t;
     };
-    tmrtask = make("tmrtask", 3000, false);  // scheduled shutdown
-    tmrjs = make("tmrjs", 1000, false);      // draw countdown
-    tmrref = make("tmrref", 1000, false);    // refresh cooldown
-    tmrtx = make("tmrtx", 1000, true);       // reminder scan
-    tmrlogin = make("tmrlogin", 1000, true); // login start
+    tmrtask = make("tmrtask", 3000, false);   // scheduled shutdown
+    tmrjs = make("tmrjs", 1000, false);       // draw countdown
+    tmrref = make("tmrref", 1000, false);     // refresh cooldown
+    tmrtx = make("tmrtx", 1000, true);        // reminder scan
+    tmrlogin = make("tmrlogin", 1000, true);  // login start
     connect(tmrref, &QTimer::timeout, this, &Tfmshmain::tmrrefTimer);
     tmrtask->start();
 }
@@ -525,7 +531,8 @@ void Tfmshmain::SetServiceState(bool connected) {
     const QString color = connected ? QStringLiteral("#00935B") : QStringLiteral("#FD0000");
     txtmode->setText(connected ? QStringLiteral("服务连接中") : QStringLiteral("服务未连接"));
     txtmode->setStyleSheet(QStringLiteral("color: %1;").arg(color));
-    if (auto* dot = findChild<QLabel*>(QStringLiteral("imgmode"))) dot->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    if (auto* dot = findChild<QLabel*>(QStringLiteral("imgmode")))
+        dot->setStyleSheet(QStringLiteral("color: %1;").arg(color));
 }
 
 void Tfmshmain::ExitWithConfirm() {
@@ -570,7 +577,9 @@ void Tfmshmain::ToggleMaximise() {
     }
 }
 
-void Tfmshmain::titleDoubleClicked() { ToggleMaximise(); }
+void Tfmshmain::titleDoubleClicked() {
+    ToggleMaximise();
+}
 
 void Tfmshmain::setTopMost(bool on) {
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
@@ -651,7 +660,8 @@ void Tfmshmain::refreshDrawHeader() {
         }
         return;
     }
-    lbldrawissue->setText(QStringLiteral("第 %1 期").arg(QString::fromLatin1(last->issue().data(), int(last->issue().size()))));
+    lbldrawissue->setText(
+        QStringLiteral("第 %1 期").arg(QString::fromLatin1(last->issue().data(), int(last->issue().size()))));
     lbldrawcount->setText(QStringLiteral("本地历史 %1 期").arg(m_his->getCount()));
     const std::string_view hm = last->number();
     for (int i = 0; i < lbldrawballs.size(); ++i) {

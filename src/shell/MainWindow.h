@@ -102,8 +102,8 @@ public:
     bool bShowPJ = true;
     bool bShowZb = true;
     bool closeupdate = false;
-    bool bautotx = false;    // reminder switch "autotx"
-    bool btxsound = false;   // reminder sound "txsound"
+    bool bautotx = false;   // reminder switch "autotx"
+    bool btxsound = false;  // reminder sound "txsound"
     int itxdm = 5;
     int itxcs = 10;
     bool bhidetip1 = false;

@@ -19,7 +19,9 @@ inline constexpr int WM_SHOWINSTANCE = 34779;   // second program start -> runni
 // Below the user range of event types: never used as a QEvent type.
 inline constexpr int WM_CLOSE = 16;
 
-constexpr QEvent::Type msgType(int number) { return static_cast<QEvent::Type>(number); }
+constexpr QEvent::Type msgType(int number) {
+    return static_cast<QEvent::Type>(number);
+}
 
 // A message: its number is the event type; wParam and lParam as the sender
 // fills them (lParam holds whatever payload the message names).

@@ -126,14 +126,21 @@ int ShowSysMsg(const QString& text, const QString& caption, int style) {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (style) {
-    case 1: icon = QMessageBox::Information; break;
-    case 2: icon = QMessageBox::Warning; break;
-    case 3: icon = QMessageBox::Critical; break;
-    case 4:
-        icon = QMessageBox::Question;
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        break;
-    default: return 0;
+        case 1:
+            icon = QMessageBox::Information;
+            break;
+        case 2:
+            icon = QMessageBox::Warning;
+            break;
+        case 3:
+            icon = QMessageBox::Critical;
+            break;
+        case 4:
+            icon = QMessageBox::Question;
+            buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        default:
+            return 0;
     }
     QMessageBox box(icon, caption, text, buttons);
     box.setObjectName(QStringLiteral("sysmsgbox"));

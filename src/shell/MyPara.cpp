@@ -40,10 +40,19 @@ std::array<std::uint8_t, 16> makeKey(std::string_view keyText) {
         unsigned char c = static_cast<unsigned char>(keyText[i]);
         char32_t cp;
         int len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c >> 5) == 0x6) { cp = c & 0x1f; len = 2; }
-        else if ((c >> 4) == 0xe) { cp = c & 0x0f; len = 3; }
-        else { cp = c & 0x07; len = 4; }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c >> 5) == 0x6) {
+            cp = c & 0x1f;
+            len = 2;
+        } else if ((c >> 4) == 0xe) {
+            cp = c & 0x0f;
+            len = 3;
+        } else {
+            cp = c & 0x07;
+            len = 4;
+        }
         for (int k = 1; k < len && i + k < keyText.size(); ++k)
             cp = (cp << 6) | (static_cast<unsigned char>(keyText[i + k]) & 0x3f);
         i += len;
@@ -124,7 +133,9 @@ TMyPara::~TMyPara() {
     if (std::filesystem::exists(strRootPath, ec)) std::filesystem::remove(strTmpPath, ec);
 }
 
-void TMyPara::Load() { SLPara = ObjIni.ReadSectionValues(Section); }
+void TMyPara::Load() {
+    SLPara = ObjIni.ReadSectionValues(Section);
+}
 
 std::string TMyPara::GetPara(std::string_view key, std::string_view def) const {
     std::string result(def);
@@ -160,7 +171,9 @@ void TMyPara::SetPara(std::string_view key, std::string_view value) {
     SLPara.push_back(std::string(key) + "=" + std::string(value));
 }
 
-void TMyPara::Setbool(std::string_view key, bool b) { SetPara(key, b ? "1" : "0"); }
+void TMyPara::Setbool(std::string_view key, bool b) {
+    SetPara(key, b ? "1" : "0");
+}
 
 void TMyPara::Save() {
     std::vector<std::pair<std::string, std::string>> entries;

@@ -10,7 +10,9 @@
 
 namespace cf {
 
-void initSkin() { initResources(); }
+void initSkin() {
+    initResources();
+}
 
 void applySkin(QApplication& app) {
     initSkin();
@@ -42,9 +44,8 @@ QIcon skinIcon(const QString& name, QSize size) {
 
 QFont uiFont(int pointSize, bool bold) {
     QFont f;
-    f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
-                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("sans-serif")});
+    f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
     f.setPointSize(pointSize);
     f.setBold(bold);
     return f;

@@ -2,9 +2,9 @@
 
 #include "shell/Skin.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QGraphicsOpacityEffect>
-#include <QApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -122,7 +122,9 @@ Tfmtipinfo::Tfmtipinfo(QWidget* anchor)
 
 Tfmtipinfo::~Tfmtipinfo() = default;  // g_tip, a QPointer, clears itself
 
-qreal Tfmtipinfo::panelOpacity() const { return opacity->opacity(); }
+qreal Tfmtipinfo::panelOpacity() const {
+    return opacity->opacity();
+}
 
 void Tfmtipinfo::ShowTip(const QString& text, int ms) {
     fani->stop();
@@ -173,6 +175,8 @@ Tfmtipinfo* Tfmtipinfo::instance() {
     return g_tip;
 }
 
-void ShowTip(const QString& text, int ms) { Tfmtipinfo::instance()->ShowTip(text, ms); }
+void ShowTip(const QString& text, int ms) {
+    Tfmtipinfo::instance()->ShowTip(text, ms);
+}
 
 }  // namespace cf

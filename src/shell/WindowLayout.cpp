@@ -13,14 +13,14 @@ int taskBarSide(const TBounds& tb, int W, int H) {
 
 TBounds maximisedBounds(const TBounds& tb, int W, int H) {
     switch (taskBarSide(tb, W, H)) {
-    case TaskLeft:
-        return {tb.right(), 0, W - tb.right(), H};
-    case TaskRight:
-        return {0, 0, tb.left, H};
-    case TaskTop:
-        return {0, tb.bottom(), W, H - tb.bottom()};
-    default:
-        return {0, 0, W, tb.top};
+        case TaskLeft:
+            return {tb.right(), 0, W - tb.right(), H};
+        case TaskRight:
+            return {0, 0, tb.left, H};
+        case TaskTop:
+            return {0, tb.bottom(), W, H - tb.bottom()};
+        default:
+            return {0, 0, W, tb.top};
     }
 }
 

@@ -13,8 +13,8 @@ struct TBounds {
     int top = 0;
     int width = 0;
     int height = 0;
-    int right() const { return left + width; }    // exclusive
-    int bottom() const { return top + height; }   // exclusive
+    int right() const { return left + width; }   // exclusive
+    int bottom() const { return top + height; }  // exclusive
     friend bool operator==(const TBounds&, const TBounds&) = default;
 };
 
@@ -36,7 +36,7 @@ TBounds maximisedBounds(const TBounds& taskBar, int W, int H);
 std::optional<TBounds> taskBarFromWorkArea(const TBounds& screen, const TBounds& work);
 
 struct TMaximised {
-    TBounds bounds;   // absolute, in the coordinates of screen and work
+    TBounds bounds;            // absolute, in the coordinates of screen and work
     int taskdir = TaskBottom;  // the side found; TaskBottom when none was
 };
 

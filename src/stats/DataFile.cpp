@@ -15,27 +15,29 @@
 
 namespace cf {
 
-long double RoundTo1(long double x) { return std::nearbyintl(x * 10.0L) / 10.0L; }
+long double RoundTo1(long double x) {
+    return std::nearbyintl(x * 10.0L) / 10.0L;
+}
 
 TWaySpan WaySpan(int stars, int way) {
     switch (stars) {
-    case 1:
-        if (way >= 1 && way <= 5) return {way - 1, 1, true};
-        break;
-    case 2:
-        if (way == 1) return {0, 2, true};
-        if (way == 2) return {3, 2, true};
-        break;
-    case 3:
-        if (way >= 1 && way <= 3) return {way - 1, 3, true};
-        break;
-    case 4:
-        if (way >= 1 && way <= 2) return {way - 1, 4, true};
-        break;
-    case 5:
-        return {0, 5, true};  // all five digits, whatever the way code
-    default:
-        break;
+        case 1:
+            if (way >= 1 && way <= 5) return {way - 1, 1, true};
+            break;
+        case 2:
+            if (way == 1) return {0, 2, true};
+            if (way == 2) return {3, 2, true};
+            break;
+        case 3:
+            if (way >= 1 && way <= 3) return {way - 1, 3, true};
+            break;
+        case 4:
+            if (way >= 1 && way <= 2) return {way - 1, 4, true};
+            break;
+        case 5:
+            return {0, 5, true};  // all five digits, whatever the way code
+        default:
+            break;
     }
     return {};
 }
@@ -49,21 +51,28 @@ std::string_view WayText(std::string_view number, TWaySpan span) {
 float TheoryMiss(int stars, const TNumberSet& selection) {
     const long long m = static_cast<long long>(selection.LineCount());
     switch (stars) {
-    case 1: {
-        const long long c = static_cast<long long>(selection.TrimmedTextLength());
-        return static_cast<float>(static_cast<long double>((10 - c) * 10) / 100);
-    }
-    case 2: return static_cast<float>(static_cast<long double>(100 - m) / 100);
-    case 3: return static_cast<float>(static_cast<long double>(1000 - m) / 1000);
-    case 4: return static_cast<float>(static_cast<long double>(10000 - m) / 10000);
-    case 5: return static_cast<float>(static_cast<long double>(100000 - m) / 100000);
-    default: return 1.0f;  // nothing can be hit
+        case 1: {
+            const long long c = static_cast<long long>(selection.TrimmedTextLength());
+            return static_cast<float>(static_cast<long double>((10 - c) * 10) / 100);
+        }
+        case 2:
+            return static_cast<float>(static_cast<long double>(100 - m) / 100);
+        case 3:
+            return static_cast<float>(static_cast<long double>(1000 - m) / 1000);
+        case 4:
+            return static_cast<float>(static_cast<long double>(10000 - m) / 10000);
+        case 5:
+            return static_cast<float>(static_cast<long double>(100000 - m) / 100000);
+        default:
+            return 1.0f;  // nothing can be hit
     }
 }
 
 namespace {
 
-inline bool IsDigit(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0' <= 9u; }
+inline bool IsDigit(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0' <= 9u;
+}
 
 // The bit of each digit character in a ten-bit digit set; 0 for anything else.
 constexpr std::array<std::uint16_t, 256> kDigitBit = [] {
@@ -72,7 +81,9 @@ constexpr std::array<std::uint16_t, 256> kDigitBit = [] {
     return t;
 }();
 
-inline std::uint16_t DigitBit(char c) { return kDigitBit[static_cast<unsigned char>(c)]; }
+inline std::uint16_t DigitBit(char c) {
+    return kDigitBit[static_cast<unsigned char>(c)];
+}
 
 inline unsigned DigitMask(std::string_view text) {
     unsigned mask = 0;
@@ -130,7 +141,9 @@ private:
     bool m_dateOk = false;
 };
 
-inline float ParseDraw(std::string_view hm) { return static_cast<float>(ParseDecimal(hm)); }
+inline float ParseDraw(std::string_view hm) {
+    return static_cast<float>(ParseDecimal(hm));
+}
 
 // Segments of distance from the newest draw: [0,100) [100,500) [500,1000)
 // [1000,5000) [5000,10000). Window w (0 = W10000 ... 4 = W100) covers the
@@ -140,7 +153,8 @@ inline float ParseDraw(std::string_view hm) { return static_cast<float>(ParseDec
 struct TChunk {
     int lo, hi, segment;
 };
-constexpr std::array<TChunk, 6> kChunks{{{7500, 10000, 4}, {5000, 7500, 4}, {1000, 5000, 3}, {500, 1000, 2}, {100, 500, 1}, {0, 100, 0}}};
+constexpr std::array<TChunk, 6> kChunks{
+    {{7500, 10000, 4}, {5000, 7500, 4}, {1000, 5000, 3}, {500, 1000, 2}, {100, 500, 1}, {0, 100, 0}}};
 
 inline int SegmentOf(int d) {
     if (d < 100) return 0;
@@ -165,12 +179,18 @@ TSteps StepsOf(float q) {
 
 double TheoryPercent(int stars) {
     switch (stars) {
-    case 1: return 10.0;
-    case 2: return 19.0;
-    case 3: return 27.1;
-    case 4: return 34.4;
-    case 5: return 41.0;
-    default: return 0.0;
+        case 1:
+            return 10.0;
+        case 2:
+            return 19.0;
+        case 3:
+            return 27.1;
+        case 4:
+            return 34.4;
+        case 5:
+            return 41.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -265,20 +285,34 @@ template <class F>
 void WithWay(TWaySpan span, F&& f) {
     if (!span.valid) return f(TNoWay{});
     switch (span.start * 8 + span.len) {
-    case 0 * 8 + 1: return f(TFixedWay<0, 1>{});
-    case 1 * 8 + 1: return f(TFixedWay<1, 1>{});
-    case 2 * 8 + 1: return f(TFixedWay<2, 1>{});
-    case 3 * 8 + 1: return f(TFixedWay<3, 1>{});
-    case 4 * 8 + 1: return f(TFixedWay<4, 1>{});
-    case 0 * 8 + 2: return f(TFixedWay<0, 2>{});
-    case 3 * 8 + 2: return f(TFixedWay<3, 2>{});
-    case 0 * 8 + 3: return f(TFixedWay<0, 3>{});
-    case 1 * 8 + 3: return f(TFixedWay<1, 3>{});
-    case 2 * 8 + 3: return f(TFixedWay<2, 3>{});
-    case 0 * 8 + 4: return f(TFixedWay<0, 4>{});
-    case 1 * 8 + 4: return f(TFixedWay<1, 4>{});
-    case 0 * 8 + 5: return f(TFixedWay<0, 5>{});
-    default: return f(TNoWay{});
+        case 0 * 8 + 1:
+            return f(TFixedWay<0, 1>{});
+        case 1 * 8 + 1:
+            return f(TFixedWay<1, 1>{});
+        case 2 * 8 + 1:
+            return f(TFixedWay<2, 1>{});
+        case 3 * 8 + 1:
+            return f(TFixedWay<3, 1>{});
+        case 4 * 8 + 1:
+            return f(TFixedWay<4, 1>{});
+        case 0 * 8 + 2:
+            return f(TFixedWay<0, 2>{});
+        case 3 * 8 + 2:
+            return f(TFixedWay<3, 2>{});
+        case 0 * 8 + 3:
+            return f(TFixedWay<0, 3>{});
+        case 1 * 8 + 3:
+            return f(TFixedWay<1, 3>{});
+        case 2 * 8 + 3:
+            return f(TFixedWay<2, 3>{});
+        case 0 * 8 + 4:
+            return f(TFixedWay<0, 4>{});
+        case 1 * 8 + 4:
+            return f(TFixedWay<1, 4>{});
+        case 0 * 8 + 5:
+            return f(TFixedWay<0, 5>{});
+        default:
+            return f(TNoWay{});
     }
 }
 
@@ -430,9 +464,12 @@ public:
 #if defined(__SSE2__)
         const __m128i key = _mm_set1_epi32(i);
         const auto* p = reinterpret_cast<const __m128i*>(m_at.data());
-        const unsigned m0 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p), key))));
-        const unsigned m1 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p + 1), key))));
-        const unsigned m2 = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p + 2), key))));
+        const unsigned m0 =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p), key))));
+        const unsigned m1 =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p + 1), key))));
+        const unsigned m2 =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_load_si128(p + 2), key))));
         return m0 | (m1 << 4) | ((m2 & 3u) << 8);
 #else
         unsigned m = 0;
@@ -447,7 +484,8 @@ public:
         auto* p = reinterpret_cast<__m128i*>(m_at.data());
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[(digitSet >> (4 * k)) & 15].data()));
+            const __m128i lanes =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[(digitSet >> (4 * k)) & 15].data()));
             const __m128i old = _mm_load_si128(p + k);
             _mm_store_si128(p + k, _mm_or_si128(_mm_andnot_si128(lanes, old), _mm_and_si128(lanes, value)));
         }
@@ -653,11 +691,16 @@ float YlMiss(int stars, int count) {
     static constexpr float k5[] = {0.59f, 0.33f, 0.168f, 0.077f, 0.031f};
     if (count < 1 || count > stars) return 0.0f;
     switch (stars) {
-    case 2: return k2[count - 1];
-    case 3: return k3[count - 1];
-    case 4: return k4[count - 1];
-    case 5: return k5[count - 1];
-    default: return 0.0f;
+        case 2:
+            return k2[count - 1];
+        case 3:
+            return k3[count - 1];
+        case 4:
+            return k4[count - 1];
+        case 5:
+            return k5[count - 1];
+        default:
+            return 0.0f;
     }
 }
 
@@ -753,8 +796,8 @@ void TDataFile::RunPass(Rule& ruleIn) {
             // v - down is v + (-down) to the bit; the step is chosen without a
             // branch on the hit.
             const std::uint32_t pick = 0u - static_cast<std::uint32_t>(hit);
-            const std::uint32_t delta = (std::bit_cast<std::uint32_t>(rule.up) & pick) |
-                                        (std::bit_cast<std::uint32_t>(-rule.down) & ~pick);
+            const std::uint32_t delta =
+                (std::bit_cast<std::uint32_t>(rule.up) & pick) | (std::bit_cast<std::uint32_t>(-rule.down) & ~pick);
             v = v + std::bit_cast<float>(delta);
             hits += hit;
             rec.Close = v;
@@ -782,9 +825,7 @@ void TDataFile::SetPercentages(const std::array<int, 5>& segHits) {
     const int c1000 = c500 + segHits[2];
     const int c5000 = c1000 + segHits[3];
     const int c10000 = c5000 + segHits[4];
-    auto pct = [](int c, int size) {
-        return static_cast<double>(RoundTo1(static_cast<long double>(c) / size * 100));
-    };
+    auto pct = [](int c, int size) { return static_cast<double>(RoundTo1(static_cast<long double>(c) / size * 100)); };
     m_iWjPer = pct(c10000, 10000);
     m_i5qper = pct(c5000, 5000);
     m_i1qper = pct(c1000, 1000);
@@ -799,7 +840,9 @@ void TDataFile::BuildHmSeries(int stars, int way, const TStrings& numbers) {
     RunHmPass();
 }
 
-void TDataFile::RefreshHmSeries() { RunHmPass(); }
+void TDataFile::RefreshHmSeries() {
+    RunHmPass();
+}
 
 void TDataFile::RunHmPass() {
     const int stars = m_hmStars, way = m_hmWay;

@@ -43,10 +43,18 @@ void TNumberSet::Assign(int stars, const std::vector<std::string>& lines) {
     for (int i = 0; i < stars; ++i) size *= 10;
     m_bits.assign((size + 63) / 64, 0);
     switch (stars) {
-    case 2: AddLines<2>(lines); break;
-    case 3: AddLines<3>(lines); break;
-    case 4: AddLines<4>(lines); break;
-    default: AddLines<5>(lines); break;
+        case 2:
+            AddLines<2>(lines);
+            break;
+        case 3:
+            AddLines<3>(lines);
+            break;
+        case 4:
+            AddLines<4>(lines);
+            break;
+        default:
+            AddLines<5>(lines);
+            break;
     }
 }
 

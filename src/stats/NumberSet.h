@@ -57,9 +57,7 @@ public:
     // occurs in the list's text.
     bool ContainsIndex(std::uint32_t idx) const { return (m_bits[idx >> 6] >> (idx & 63)) & 1u; }
     // Membership of a text that is not n decimal digits.
-    bool ContainsOdd(std::string_view text) const {
-        return !m_odd.empty() && m_odd.count(std::string(text)) != 0;
-    }
+    bool ContainsOdd(std::string_view text) const { return !m_odd.empty() && m_odd.count(std::string(text)) != 0; }
     bool HasOdd() const { return !m_odd.empty(); }
     // The bitset behind ContainsIndex (10^n bits; 10 for 1 star).
     const std::uint64_t* Bits() const { return m_bits.data(); }

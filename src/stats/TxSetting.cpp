@@ -10,16 +10,24 @@ namespace cf {
 
 std::vector<std::string>& TTxSetting::List(int p) {
     switch (p) {
-    case 1: return SLNumW;
-    case 2: return SLNumQ;
-    case 3: return SLNumB;
-    case 4: return SLNumS;
-    case 5: return SLNumG;
-    default: throw std::out_of_range("position must be 1 to 5");
+        case 1:
+            return SLNumW;
+        case 2:
+            return SLNumQ;
+        case 3:
+            return SLNumB;
+        case 4:
+            return SLNumS;
+        case 5:
+            return SLNumG;
+        default:
+            throw std::out_of_range("position must be 1 to 5");
     }
 }
 
-const std::vector<std::string>& TTxSetting::List(int p) const { return const_cast<TTxSetting*>(this)->List(p); }
+const std::vector<std::string>& TTxSetting::List(int p) const {
+    return const_cast<TTxSetting*>(this)->List(p);
+}
 
 void TTxSetting::InitList() {
     for (int p = 1; p <= 5; ++p) {

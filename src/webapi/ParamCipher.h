@@ -93,18 +93,21 @@ struct TGetInfo {
     int Msg = 0;              // 1 after a successful login, else 0
     std::string MsgInfo;      // message after a failed login; may be empty
     std::string UserName;     // the user name that was sent
-    void Clear() { UserID = 0; Msg = 0; MsgInfo.clear(); UserName.clear(); }
+    void Clear() {
+        UserID = 0;
+        Msg = 0;
+        MsgInfo.clear();
+        UserName.clear();
+    }
 };
 
 // "%s|%s|%d|%s|%s|%d": user name, password, 5, first stamp, latest stamp,
 // login status. Nothing is escaped.
-std::string serverDataParams(std::string_view userName, std::string_view password,
-                             std::string_view firstStamp, std::string_view latestStamp,
-                             int loginStatus);
+std::string serverDataParams(std::string_view userName, std::string_view password, std::string_view firstStamp,
+                             std::string_view latestStamp, int loginStatus);
 // "%s|%s|%s|%s|%s|%d": user name, password, IM number, mobile, e-mail, 5.
-std::string userLoginParams(std::string_view userName, std::string_view password,
-                            std::string_view im, std::string_view mobile,
-                            std::string_view email);
+std::string userLoginParams(std::string_view userName, std::string_view password, std::string_view im,
+                            std::string_view mobile, std::string_view email);
 // "%d|%s": product code and version ("5|1.9", "4|1.2").
 std::string updateParams(int productCode, std::string_view version);
 
@@ -113,9 +116,9 @@ std::vector<std::string> splitReplyFields(std::string_view data);
 
 // What one ServerData reply means for the login worker.
 struct ServerDataResult {
-    TGetInfo info;             // cleared, UserName set, then filled as below
-    bool accepted = false;     // code was 1 (the login status then becomes 2)
-    std::string latestStamp;   // field 2 when info.Msg is 1, else ""
+    TGetInfo info;            // cleared, UserName set, then filled as below
+    bool accepted = false;    // code was 1 (the login status then becomes 2)
+    std::string latestStamp;  // field 2 when info.Msg is 1, else ""
 };
 // Code 1 with at least 5 fields: Msg 1, latest stamp field 2, UserID the
 // integer of field 4 (0 if it is not one). Code 1 with fewer fields: a

@@ -1,7 +1,7 @@
+#include "TempDir.h"
 #include "history/DemoHistory.h"
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -69,10 +69,16 @@ TEST(HisManager, SaveAndLoadRoundTripExactBytes) {
     }
     const std::string bytes = dir.read("Data.db");
     ASSERT_EQ(bytes.size(), 18u);
-    EXPECT_EQ(bytes, std::string("\x0b" "20190211001" "\x05" "01234", 18));
+    EXPECT_EQ(bytes, std::string("\x0b"
+                                 "20190211001"
+                                 "\x05"
+                                 "01234",
+                                 18));
 
     // A trailing fragment is not a record; the next append replaces it.
-    dir.write("Data.db", bytes + "\x0b" "2019");
+    dir.write("Data.db", bytes +
+                             "\x0b"
+                             "2019");
     THisManager h(dir.path());
     h.LoadHis();
     EXPECT_EQ(h.getCount(), 1);
@@ -86,7 +92,11 @@ TEST(HisManager, SaveAndLoadRoundTripExactBytes) {
 
 TEST(HisManager, NonNumericLastIssueGivesKeyZero) {
     TempDir dir;
-    dir.write("Data.db", std::string("\x0b" "20abcdefghi" "\x05" "01234", 18));
+    dir.write("Data.db", std::string("\x0b"
+                                     "20abcdefghi"
+                                     "\x05"
+                                     "01234",
+                                     18));
     THisManager h(dir.path());
     h.LoadHis();
     EXPECT_EQ(h.getCount(), 1);

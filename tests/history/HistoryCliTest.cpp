@@ -1,6 +1,6 @@
+#include "TempDir.h"
 #include "cli/Cli.h"
 #include "history/HisManager.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ TEST(HistoryCli, ImportExportInfo) {
               "20190211001,01234\r\n"
               "  20190211002   56789  \n"
               "\n"
-              "20190211002,11111\n"      // duplicate: refused
-              "20190211001\t22222\n"     // older: refused
-              "20190211003\n"            // no number: refused
-              "20190211004,1,2\n"        // extra field: refused
+              "20190211002,11111\n"   // duplicate: refused
+              "20190211001\t22222\n"  // older: refused
+              "20190211003\n"         // no number: refused
+              "20190211004,1,2\n"     // extra field: refused
               "20190211005 98765");
     CliRun r = cli({"--dir", dir.path().string(), "history", "import", (dir / "draws.txt").string()});
     EXPECT_EQ(r.code, 0) << r.err;
@@ -70,7 +70,11 @@ TEST(HistoryCli, BadArgumentsAndMissingFiles) {
         EXPECT_NE(r.err.find("usage:"), std::string::npos);
     }
 
-    dir.write("Data.db", std::string("\x0b" "20190211001" "\x05" "01234", 18));
+    dir.write("Data.db", std::string("\x0b"
+                                     "20190211001"
+                                     "\x05"
+                                     "01234",
+                                     18));
     CliRun r = cli({"--dir", d, "history", "import", (dir / "missing.txt").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;

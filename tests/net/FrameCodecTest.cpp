@@ -10,39 +10,32 @@ using namespace cf::net;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
+std::string bytes(std::initializer_list<int> list) {
     std::string s;
-    for (int b : list)
-        s.push_back(char(b));
+    for (int b : list) s.push_back(char(b));
     return s;
 }
 
-const std::string kHeartbeatPayload =
-    bytes({0x81, 0xA8, 0x63, 0x6D, 0x64, 0x49, 0x6E, 0x64, 0x65, 0x78, 0x00});
+const std::string kHeartbeatPayload = bytes({0x81, 0xA8, 0x63, 0x6D, 0x64, 0x49, 0x6E, 0x64, 0x65, 0x78, 0x00});
 const std::string kHeartbeatFrame =
     bytes({0x10, 0x0D, 0x55, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B}) + kHeartbeatPayload;
 
 struct Collector {
     std::vector<std::string> got;
-    FrameDecoder::MessageHandler handler()
-    {
+    FrameDecoder::MessageHandler handler() {
         return [this](std::string_view p) { got.emplace_back(p); };
     }
 };
 
-std::string header(std::uint32_t sum, std::int32_t len)
-{
+std::string header(std::uint32_t sum, std::int32_t len) {
     const auto l = static_cast<std::uint32_t>(len);
-    return bytes({0x10, 0x0D, int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF),
-                  int(sum >> 24), int(l >> 24), int(l >> 16 & 0xFF), int(l >> 8 & 0xFF),
-                  int(l & 0xFF)});
+    return bytes({0x10, 0x0D, int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF), int(sum >> 24),
+                  int(l >> 24), int(l >> 16 & 0xFF), int(l >> 8 & 0xFF), int(l & 0xFF)});
 }
 
 }  // namespace
 
-TEST(FrameCodec, HeartbeatFrameByteForByte)
-{
+TEST(FrameCodec, HeartbeatFrameByteForByte) {
     EXPECT_EQ(frameChecksum(kHeartbeatPayload), 1109u);
     EXPECT_EQ(encodeFrame(kHeartbeatPayload), kHeartbeatFrame);
 
@@ -53,34 +46,29 @@ TEST(FrameCodec, HeartbeatFrameByteForByte)
     EXPECT_EQ(consumed, kHeartbeatFrame.size());
 }
 
-TEST(FrameCodec, EncodeAppendsToSendBuffer)
-{
+TEST(FrameCodec, EncodeAppendsToSendBuffer) {
     std::string out = "xy";
     encodeFrame(kHeartbeatPayload, out);
     EXPECT_EQ(out, "xy" + kHeartbeatFrame);
 }
 
-TEST(FrameCodec, ChecksumCountsBytesAsUnsigned)
-{
+TEST(FrameCodec, ChecksumCountsBytesAsUnsigned) {
     // 0xFF adds 255, not -1: FF + 01 = 0x100.
     const std::string frame = encodeFrame(bytes({0xFF, 0x01}));
     EXPECT_EQ(frame.substr(2, 4), bytes({0x00, 0x01, 0x00, 0x00}));
     EXPECT_EQ(frameChecksum(std::string(0x10000, '\xFF')), 0xFF0000u);
 }
 
-TEST(FrameCodec, IncompleteInputConsumesNothing)
-{
+TEST(FrameCodec, IncompleteInputConsumesNothing) {
     const std::string frame = kHeartbeatFrame;
     for (std::size_t n : {std::size_t(0), std::size_t(9), std::size_t(10), frame.size() - 1}) {
         std::size_t consumed = 99;
-        EXPECT_EQ(decodeFrame(std::string_view(frame).substr(0, n), consumed).status,
-                  FrameStatus::NeedMoreData) << n;
+        EXPECT_EQ(decodeFrame(std::string_view(frame).substr(0, n), consumed).status, FrameStatus::NeedMoreData) << n;
         EXPECT_EQ(consumed, 0u) << n;
     }
 }
 
-TEST(FrameCodec, EmptyOrNegativeLengthSkipsTheHeader)
-{
+TEST(FrameCodec, EmptyOrNegativeLengthSkipsTheHeader) {
     for (std::int32_t len : {0, -1, INT32_MIN}) {
         std::size_t consumed = 0;
         const std::string buf = header(0, len) + kHeartbeatFrame;
@@ -89,8 +77,7 @@ TEST(FrameCodec, EmptyOrNegativeLengthSkipsTheHeader)
     }
 }
 
-TEST(FrameCodec, FramingErrors)
-{
+TEST(FrameCodec, FramingErrors) {
     std::size_t consumed = 0;
     std::string badFlag = kHeartbeatFrame;
     badFlag[0] = 0x0D;
@@ -100,13 +87,11 @@ TEST(FrameCodec, FramingErrors)
     // Above the limit: refused from the header alone.
     EXPECT_EQ(decodeFrame(header(0, kMaxFramePayload + 1), consumed).status, FrameStatus::FramingError);
     // The length is big-endian: 0B 00 00 00 is 184,549,376, far above the limit.
-    const std::string littleEndianLength =
-        bytes({0x10, 0x0D, 0x55, 0x04, 0, 0, 0x0B, 0, 0, 0}) + kHeartbeatPayload;
+    const std::string littleEndianLength = bytes({0x10, 0x0D, 0x55, 0x04, 0, 0, 0x0B, 0, 0, 0}) + kHeartbeatPayload;
     EXPECT_EQ(decodeFrame(littleEndianLength, consumed).status, FrameStatus::FramingError);
 }
 
-TEST(FrameCodec, LargestPayloadAndOneByteMore)
-{
+TEST(FrameCodec, LargestPayloadAndOneByteMore) {
     const std::string largest(kMaxFramePayload, '\x01');
     const std::string frame = encodeFrame(largest);
     ASSERT_EQ(frame.size(), kMaxFramePayload + kFrameHeaderSize);
@@ -134,12 +119,10 @@ TEST(FrameCodec, LargestPayloadAndOneByteMore)
 
 // Three frames decoded whatever way the stream is cut: one read, every
 // two-way split, and byte by byte.
-TEST(FrameDecoder, DeliversInOrderAcrossAnySplit)
-{
+TEST(FrameDecoder, DeliversInOrderAcrossAnySplit) {
     const std::vector<std::string> payloads = {kHeartbeatPayload, "x", std::string(300, '\xFF')};
     std::string stream;
-    for (const auto& p : payloads)
-        stream += encodeFrame(p);
+    for (const auto& p : payloads) stream += encodeFrame(p);
 
     for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
         FrameDecoder dec;
@@ -159,8 +142,7 @@ TEST(FrameDecoder, DeliversInOrderAcrossAnySplit)
     EXPECT_EQ(c.got, payloads);
 }
 
-TEST(FrameDecoder, KeepsTheStartOfTheNextFrame)
-{
+TEST(FrameDecoder, KeepsTheStartOfTheNextFrame) {
     FrameDecoder dec;
     Collector c;
     const std::string second = encodeFrame("second");
@@ -172,8 +154,7 @@ TEST(FrameDecoder, KeepsTheStartOfTheNextFrame)
     EXPECT_EQ(c.got[1], "second");
 }
 
-TEST(FrameDecoder, EmptyHeaderHoldsBackTheRestOfTheRead)
-{
+TEST(FrameDecoder, EmptyHeaderHoldsBackTheRestOfTheRead) {
     FrameDecoder dec;
     Collector c;
     EXPECT_EQ(dec.feed(header(0, 0) + kHeartbeatFrame, c.handler()), FrameStatus::NeedMoreData);
@@ -184,8 +165,7 @@ TEST(FrameDecoder, EmptyHeaderHoldsBackTheRestOfTheRead)
     EXPECT_EQ(c.got, (std::vector<std::string>{kHeartbeatPayload, "next"}));
 }
 
-TEST(FrameDecoder, BuffersNoMoreThanOneFrame)
-{
+TEST(FrameDecoder, BuffersNoMoreThanOneFrame) {
     const std::string big = encodeFrame(std::string(kMaxFramePayload, 'a'));
     const std::string stream = big + big.substr(0, 5000);
     FrameDecoder dec;
@@ -199,8 +179,7 @@ TEST(FrameDecoder, BuffersNoMoreThanOneFrame)
     EXPECT_EQ(dec.bufferedBytes(), 5000u);
 }
 
-TEST(FrameDecoder, ErrorsAreStickyUntilReset)
-{
+TEST(FrameDecoder, ErrorsAreStickyUntilReset) {
     std::string corrupt = kHeartbeatFrame;
     corrupt.back() = 0x01;  // payload changed, checksum not
 
@@ -225,8 +204,7 @@ TEST(FrameDecoder, ErrorsAreStickyUntilReset)
     EXPECT_EQ(dec2.bufferedBytes(), 0u);
 }
 
-TEST(FrameDecoder, FailingHandlerDoesNotStopLaterFrames)
-{
+TEST(FrameDecoder, FailingHandlerDoesNotStopLaterFrames) {
     FrameDecoder dec;
     int calls = 0;
     dec.feed(kHeartbeatFrame + kHeartbeatFrame, [&](std::string_view) {

@@ -11,51 +11,42 @@ using namespace cf::net;
 
 namespace {
 
-std::string bytes(std::initializer_list<int> list)
-{
+std::string bytes(std::initializer_list<int> list) {
     std::string s;
-    for (int b : list)
-        s.push_back(char(b));
+    for (int b : list) s.push_back(char(b));
     return s;
 }
 
 // fixstr key + value
-std::string oneEntryMap(std::string_view key, const std::string& value)
-{
+std::string oneEntryMap(std::string_view key, const std::string& value) {
     return bytes({0x81, 0xA0 | int(key.size())}) + std::string(key) + value;
 }
 
 }  // namespace
 
-TEST(MsgCodec, HeartbeatBytes)
-{
-    EXPECT_EQ(buildHeartbeat(),
-              bytes({0x81, 0xA8, 0x63, 0x6D, 0x64, 0x49, 0x6E, 0x64, 0x65, 0x78, 0x00}));
+TEST(MsgCodec, HeartbeatBytes) {
+    EXPECT_EQ(buildHeartbeat(), bytes({0x81, 0xA8, 0x63, 0x6D, 0x64, 0x49, 0x6E, 0x64, 0x65, 0x78, 0x00}));
 }
 
-TEST(MsgCodec, HistoryRequestLayoutAndKeyOrder)
-{
-    const std::string expected = bytes({0x83, 0xA8}) + "cmdIndex" + bytes({0x0C, 0xA9}) + "requestID" +
-                                 bytes({0xA1}) + "1" + bytes({0xA6}) + "params" + bytes({0x81, 0xA4}) +
-                                 "last" + bytes({0xA9}) + "190211001";
+TEST(MsgCodec, HistoryRequestLayoutAndKeyOrder) {
+    const std::string expected = bytes({0x83, 0xA8}) + "cmdIndex" + bytes({0x0C, 0xA9}) + "requestID" + bytes({0xA1}) +
+                                 "1" + bytes({0xA6}) + "params" + bytes({0x81, 0xA4}) + "last" + bytes({0xA9}) +
+                                 "190211001";
     EXPECT_EQ(buildHistoryRequest("1", "190211001"), expected);
 }
 
-TEST(MsgCodec, DottedPathsShareIntermediateMaps)
-{
+TEST(MsgCodec, DottedPathsShareIntermediateMaps) {
     MsgBuilder b;
     b.set("cmdIndex", 11).set("user.name", "n").set("requestID", "login").set("user.id", "7");
-    b.set("cmdIndex", 12);  // replaced in place, keeps its position
+    b.set("cmdIndex", 12);    // replaced in place, keeps its position
     b.set("requestID.x", 1);  // a text on the way becomes a map
-    const std::string expected = bytes({0x83, 0xA8}) + "cmdIndex" + bytes({0x0C, 0xA4}) + "user" +
-                                 bytes({0x82, 0xA4}) + "name" + bytes({0xA1}) + "n" + bytes({0xA2}) +
-                                 "id" + bytes({0xA1}) + "7" + bytes({0xA9}) + "requestID" +
-                                 bytes({0x81, 0xA1}) + "x" + bytes({0x01});
+    const std::string expected = bytes({0x83, 0xA8}) + "cmdIndex" + bytes({0x0C, 0xA4}) + "user" + bytes({0x82, 0xA4}) +
+                                 "name" + bytes({0xA1}) + "n" + bytes({0xA2}) + "id" + bytes({0xA1}) + "7" +
+                                 bytes({0xA9}) + "requestID" + bytes({0x81, 0xA1}) + "x" + bytes({0x01});
     EXPECT_EQ(b.encode(), expected);
 }
 
-TEST(MsgCodec, IntegersInShortestForm)
-{
+TEST(MsgCodec, IntegersInShortestForm) {
     struct Case {
         std::int64_t value;
         std::string encoded;
@@ -85,20 +76,18 @@ TEST(MsgCodec, IntegersInShortestForm)
     }
 }
 
-TEST(MsgCodec, ReaderAcceptsWideIntegerForms)
-{
-    for (const std::string& form : {bytes({0xCD, 0x00, 0x0D}), bytes({0xCE, 0, 0, 0, 0x0D}),
-                                    bytes({0xCF, 0, 0, 0, 0, 0, 0, 0, 0x0D}), bytes({0xD0, 0x0D}),
-                                    bytes({0xD1, 0, 0x0D}), bytes({0xD2, 0, 0, 0, 0x0D}),
-                                    bytes({0xD3, 0, 0, 0, 0, 0, 0, 0, 0x0D})}) {
+TEST(MsgCodec, ReaderAcceptsWideIntegerForms) {
+    for (const std::string& form :
+         {bytes({0xCD, 0x00, 0x0D}), bytes({0xCE, 0, 0, 0, 0x0D}), bytes({0xCF, 0, 0, 0, 0, 0, 0, 0, 0x0D}),
+          bytes({0xD0, 0x0D}), bytes({0xD1, 0, 0x0D}), bytes({0xD2, 0, 0, 0, 0x0D}),
+          bytes({0xD3, 0, 0, 0, 0, 0, 0, 0, 0x0D})}) {
         const auto m = MsgReader::parse(oneEntryMap("cmdIndex", form));
         ASSERT_TRUE(m);
         EXPECT_EQ(m->cmdIndex(), 13);
     }
 }
 
-TEST(MsgCodec, StringsAndContainersInShortestForm)
-{
+TEST(MsgCodec, StringsAndContainersInShortestForm) {
     struct Case {
         std::size_t length;
         std::string prefix;
@@ -140,31 +129,29 @@ TEST(MsgCodec, StringsAndContainersInShortestForm)
     EXPECT_EQ(MsgValue::binary("ab").encode(), bytes({0xC4, 0x02}) + "ab");
 }
 
-TEST(MsgCodec, ReadingRules)
-{
+TEST(MsgCodec, ReadingRules) {
     MsgBuilder b;
     b.set("i", 42).set("neg", -7).set("s", "text").set("nested.k", "v");
     b.set("flag", MsgValue::boolean(true)).set("f", MsgValue::floating(2.5));
     const auto m = MsgReader::parse(b.encode());
     ASSERT_TRUE(m);
     EXPECT_EQ(m->integer("missing"), 0);
-    EXPECT_EQ(m->integer("s"), 0);        // text asked as integer
+    EXPECT_EQ(m->integer("s"), 0);  // text asked as integer
     EXPECT_EQ(m->integer("flag"), 0);
     EXPECT_EQ(m->integer("f"), 0);
     EXPECT_EQ(m->integer("nested"), 0);
     EXPECT_EQ(m->text("missing"), "");
-    EXPECT_EQ(m->text("i"), "42");        // integer asked as text
+    EXPECT_EQ(m->text("i"), "42");  // integer asked as text
     EXPECT_EQ(m->text("neg"), "-7");
     EXPECT_EQ(m->text("nested.k"), "v");
     EXPECT_EQ(m->text("nested.k.deeper"), "");
-    EXPECT_EQ(m->text("s.k"), "");        // path through a non-map
+    EXPECT_EQ(m->text("s.k"), "");  // path through a non-map
     EXPECT_EQ(m->text("nested.missing"), "");
     EXPECT_FALSE(m->get("nested.missing").exists());
     EXPECT_TRUE(m->get("nested").isMap());
 }
 
-TEST(MsgCodec, NonMessagePackIsRefused)
-{
+TEST(MsgCodec, NonMessagePackIsRefused) {
     const std::vector<std::string> bad = {
         "",
         bytes({0xC1}),                                // never-used byte
@@ -173,8 +160,7 @@ TEST(MsgCodec, NonMessagePackIsRefused)
         bytes({0xDF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}),  // same for a map
         std::string(100000, '\x91'),                  // absurdly deep
     };
-    for (const auto& payload : bad)
-        EXPECT_FALSE(MsgReader::parse(payload)) << payload.size();
+    for (const auto& payload : bad) EXPECT_FALSE(MsgReader::parse(payload)) << payload.size();
 
     // A root that is not a map parses; it just answers no keys.
     const auto scalar = MsgReader::parse(bytes({0x05}));
@@ -182,18 +168,15 @@ TEST(MsgCodec, NonMessagePackIsRefused)
     EXPECT_EQ(scalar->cmdIndex(), 0);
 }
 
-TEST(MsgCodec, ManyNestedAnnouncementsStayCheap)
-{
+TEST(MsgCodec, ManyNestedAnnouncementsStayCheap) {
     // Each nested array announces far more elements than there are bytes;
     // must be refused before any room is reserved for them.
     std::string payload;
-    for (int i = 0; i < 50; ++i)
-        payload += bytes({0xDD, 0x00, 0x10, 0x00, 0x00});
+    for (int i = 0; i < 50; ++i) payload += bytes({0xDD, 0x00, 0x10, 0x00, 0x00});
     EXPECT_FALSE(MsgReader::parse(payload));
 }
 
-TEST(MsgCodec, ConcreteMessagesRoundTrip)
-{
+TEST(MsgCodec, ConcreteMessagesRoundTrip) {
     {
         const auto m = MsgReader::parse(buildLogin("张三", "1024", "qmxbrtvkzplwa"));
         ASSERT_TRUE(m);
@@ -239,19 +222,17 @@ TEST(MsgCodec, ConcreteMessagesRoundTrip)
     }
 }
 
-TEST(MsgCodec, HistoryEntriesThatAreNotMapsReadEmpty)
-{
+TEST(MsgCodec, HistoryEntriesThatAreNotMapsReadEmpty) {
     MsgBuilder b;
     b.set("cmdIndex", 12)
-        .set("list", MsgValue::array({MsgValue::integer(5), MsgValue::map().set("data", "1,2"),
-                                      MsgValue::map().set("data", 7)}));
+        .set("list", MsgValue::array(
+                         {MsgValue::integer(5), MsgValue::map().set("data", "1,2"), MsgValue::map().set("data", 7)}));
     const auto m = MsgReader::parse(b.encode());
     ASSERT_TRUE(m);
     EXPECT_EQ(readHistoryReply(*m), (std::vector<std::string>{"", "1,2", "7"}));
 }
 
-TEST(MsgCodec, DrawTextSplitsAtTheFirstComma)
-{
+TEST(MsgCodec, DrawTextSplitsAtTheFirstComma) {
     struct Case {
         std::string text, issue, number;
     };

@@ -32,9 +32,8 @@ std::int64_t at(int y, unsigned m, unsigned d, int hh, int mm, int ss = 0) {
 class TempDb : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("cf-service-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("cf-service-test-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         store = std::make_unique<Store>((dir / "s.db").string());
@@ -52,9 +51,20 @@ protected:
 // ------------------------------------------------------------ timetable
 
 TEST(Timetable, SequencesFollowTheDailyDrawTimes) {
-    struct Case { int h, m, seq; };
-    for (const Case c : {Case{0, 10, 1}, {0, 30, 2}, {1, 50, 6}, {2, 10, 0}, {9, 30, 0}, {9, 50, 7},
-                         {10, 10, 8}, {12, 30, 15}, {23, 50, 49}, {10, 20, 0}, {14, 0, 0}}) {
+    struct Case {
+        int h, m, seq;
+    };
+    for (const Case c : {Case{0, 10, 1},
+                         {0, 30, 2},
+                         {1, 50, 6},
+                         {2, 10, 0},
+                         {9, 30, 0},
+                         {9, 50, 7},
+                         {10, 10, 8},
+                         {12, 30, 15},
+                         {23, 50, 49},
+                         {10, 20, 0},
+                         {14, 0, 0}}) {
         EXPECT_EQ(slotSequence(c.h, c.m), c.seq) << c.h << ":" << c.m;
         if (c.seq) {
             EXPECT_EQ(slotMinuteOfDay(c.seq), c.h * 60 + c.m);
@@ -70,7 +80,7 @@ TEST(Timetable, NextAndLatestDrawTimes) {
     EXPECT_EQ(nextSlot(at(2026, 3, 1, 12, 35, 7)), at(2026, 3, 1, 12, 50));
     EXPECT_EQ(nextSlot(at(2026, 3, 1, 12, 50)), at(2026, 3, 1, 13, 10));  // strictly after
     EXPECT_EQ(nextSlot(at(2026, 3, 1, 23, 55)), at(2026, 3, 2, 0, 10));
-    EXPECT_EQ(nextSlot(at(2026, 3, 1, 2, 0)), at(2026, 3, 1, 9, 50));     // night pause
+    EXPECT_EQ(nextSlot(at(2026, 3, 1, 2, 0)), at(2026, 3, 1, 9, 50));  // night pause
     EXPECT_EQ(lastSlotAtOrBefore(at(2026, 3, 1, 5, 0)), at(2026, 3, 1, 1, 50));
     EXPECT_EQ(lastSlotAtOrBefore(at(2026, 3, 1, 0, 5)), at(2026, 2, 28, 23, 50));
     EXPECT_EQ(issueAt(at(2026, 3, 1, 9, 50)), "20260301007");
@@ -142,7 +152,8 @@ protected:
     void SetUp() override {
         TempDb::SetUp();
         store->addAccount("alice", hashPassword("pass1234", 1000));
-        api = std::make_unique<WebApi>(*store, WebApiConfig{}, [this] { return now; }, [this] { return ++nonce; });
+        api = std::make_unique<WebApi>(
+            *store, WebApiConfig{}, [this] { return now; }, [this] { return ++nonce; });
     }
     std::string loginParams(const std::string& first, const std::string& latest, int status,
                             const std::string& pw = "pass1234", const std::string& product = "5") {
@@ -174,10 +185,13 @@ TEST_F(WebApiTest, LoginThenRefreshWithTheNewStamp) {
 TEST_F(WebApiTest, StatusWords) {
     const std::string s = api->getServer().data;
     const std::string old = makeStamp(now - 601, 1);
-    struct Case { std::string params; const char* word; };
+    struct Case {
+        std::string params;
+        const char* word;
+    };
     const Case cases[] = {
-        {"alice|pass1234|5|" + s + "|" + s, "error"},                      // 5 fields
-        {loginParams(s, s, 1) + "|x", "error"},                            // 7 fields ("|" in a field)
+        {"alice|pass1234|5|" + s + "|" + s, "error"},  // 5 fields
+        {loginParams(s, s, 1) + "|x", "error"},        // 7 fields ("|" in a field)
         {loginParams(s, s, 3), "error"},
         {loginParams(s, "", 1), "error"},
         {loginParams(s, "abc", 1), "error"},
@@ -214,15 +228,15 @@ TEST_F(WebApiTest, RegistrationCodes) {
     ASSERT_TRUE(acc);
     EXPECT_TRUE(verifyPassword("pw1234", acc->pwhash));
     EXPECT_EQ(api->userLogin("CAROL|pw1234|123456|123456789|c@ex.com|5").code, -2);
-    for (const char* bad : {"car|pw1234|123456|123456789|c@ex.com|5",     // name of 3
-                            "dave|pw1|123456|123456789|c@ex.com|5",       // password of 3
-                            "dave|pw1234|12345|123456789|c@ex.com|5",     // IM of 5
-                            "dave|pw1234|123456|12345678|c@ex.com|5",     // mobile of 8
-                            "dave|pw1234|123456|123456789|c@e.c|5",       // e-mail of 5
-                            "dave|pw1234|123456|123456789|cex.com|5",     // no @
-                            "dave|pw1234|123456|123456789|c@ex.com|4",    // product
-                            "dave|pw|12|34|123456|123456789|c@ex.com|5",  // "|" shifts fields
-                            "da\nve|pw1234|123456|123456789|c@ex.com|5"}) // control character
+    for (const char* bad : {"car|pw1234|123456|123456789|c@ex.com|5",      // name of 3
+                            "dave|pw1|123456|123456789|c@ex.com|5",        // password of 3
+                            "dave|pw1234|12345|123456789|c@ex.com|5",      // IM of 5
+                            "dave|pw1234|123456|12345678|c@ex.com|5",      // mobile of 8
+                            "dave|pw1234|123456|123456789|c@e.c|5",        // e-mail of 5
+                            "dave|pw1234|123456|123456789|cex.com|5",      // no @
+                            "dave|pw1234|123456|123456789|c@ex.com|4",     // product
+                            "dave|pw|12|34|123456|123456789|c@ex.com|5",   // "|" shifts fields
+                            "da\nve|pw1234|123456|123456789|c@ex.com|5"})  // control character
         EXPECT_EQ(api->userLogin(bad).code, -1) << bad;
     EXPECT_FALSE(store->findAccount("dave"));
     // the name is stored trimmed, and logs in by the web API
@@ -234,7 +248,8 @@ TEST_F(WebApiTest, UpdateOffers) {
     WebApiConfig cfg;
     cfg.program = {"2.0", "download/update.zip", 0xDEADBEEF};
     cfg.updater = {"1.2", "download/up.zip", 7};
-    WebApi up(*store, cfg, [] { return 0; }, [] { return 0u; });
+    WebApi up(
+        *store, cfg, [] { return 0; }, [] { return 0u; });
     const WebReply r = up.update("5|1.9", "http://h:1/");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.data, "http://h:1/download/update.zip");
@@ -314,7 +329,10 @@ protected:
 
 TEST_F(DataSessionTest, LoginRefusals) {
     store->setSession(id, "s", now - 10);
-    struct Case { std::string name, uid, word; bool ok; };
+    struct Case {
+        std::string name, uid, word;
+        bool ok;
+    };
     const std::string sid = std::to_string(id);
     const Case cases[] = {
         {"alice", sid, "abcdefghijklm", true},

@@ -34,10 +34,9 @@ public:
     bool open(quint16 port) {
         QObject::connect(&sock, &QTcpSocket::readyRead, [this] {
             const QByteArray b = sock.readAll();
-            dec.feed(std::string_view(b.constData(), static_cast<std::size_t>(b.size())),
-                     [this](std::string_view p) {
-                         if (auto m = cf::net::MsgReader::parse(p)) got.push_back(std::move(*m));
-                     });
+            dec.feed(std::string_view(b.constData(), static_cast<std::size_t>(b.size())), [this](std::string_view p) {
+                if (auto m = cf::net::MsgReader::parse(p)) got.push_back(std::move(*m));
+            });
         });
         sock.connectToHost(QHostAddress::LocalHost, port);
         return sock.waitForConnected(5000);
@@ -122,16 +121,35 @@ void ServiceLoopbackTest::initTestCase() {
     QVERIFY(!setup.readAllStandardError().contains("stdinpw77"));
 
     proc.setProgram(bin);
-    proc.setArguments({"--add-user", "fromargs:argvpw88", "--http-port", "0", "--data-port", "0", "--db", dir.filePath("s.db"), "--demo-history",
-                       "30", "--seed", "5", "--demo-interval", "1", "--update-archive", dir.filePath("new.zip"),
-                       "--update-version", "2.0", "--updater-archive", dir.filePath("up.zip"), "--updater-version",
+    proc.setArguments({"--add-user",
+                       "fromargs:argvpw88",
+                       "--http-port",
+                       "0",
+                       "--data-port",
+                       "0",
+                       "--db",
+                       dir.filePath("s.db"),
+                       "--demo-history",
+                       "30",
+                       "--seed",
+                       "5",
+                       "--demo-interval",
+                       "1",
+                       "--update-archive",
+                       dir.filePath("new.zip"),
+                       "--update-version",
+                       "2.0",
+                       "--updater-archive",
+                       dir.filePath("up.zip"),
+                       "--updater-version",
                        "1.1"});
     proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     proc.start();
     QVERIFY(proc.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(proc.canReadLine(), 10000);
     const QString line = QString::fromUtf8(proc.readLine()).trimmed();
-    const auto m = QRegularExpression("^listening http=127\\.0\\.0\\.1:(\\d+) data=127\\.0\\.0\\.1:(\\d+)$").match(line);
+    const auto m =
+        QRegularExpression("^listening http=127\\.0\\.0\\.1:(\\d+) data=127\\.0\\.0\\.1:(\\d+)$").match(line);
     QVERIFY2(m.hasMatch(), qPrintable(line));
     httpPort = static_cast<quint16>(m.captured(1).toUInt());
     dataPort = static_cast<quint16>(m.captured(2).toUInt());
@@ -218,7 +236,10 @@ void ServiceLoopbackTest::webLogin() {
 void ServiceLoopbackTest::statusWords() {
     const std::string s = cf::webapi::decodeReply(get("api/SoftApi/GetServer").toStdString(), kKey).data;
     const std::string old = "1000000000-00000000";
-    struct Case { std::string params; const char* word; };
+    struct Case {
+        std::string params;
+        const char* word;
+    };
     const Case cases[] = {
         {cf::webapi::serverDataParams("tester", "wrong999", s, s, 1), "loginerr"},
         {cf::webapi::serverDataParams("nobody", "pass1234", s, s, 1), "loginerr"},
@@ -285,7 +306,9 @@ void ServiceLoopbackTest::dataService() {
 }
 
 void ServiceLoopbackTest::dataServiceRefusals() {
-    struct Case { std::string name, id, word; };
+    struct Case {
+        std::string name, id, word;
+    };
     const Case cases[] = {{"tester", userId, "wrongwordxxxx"}, {"nobody", userId, kWord}, {"tester", "99999", kWord}};
     for (const Case& c : cases) {
         Link link;

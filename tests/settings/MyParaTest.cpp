@@ -1,7 +1,7 @@
+#include "TempDir.h"
 #include "cli/Cli.h"
 #include "shell/IniFile.h"
 #include "shell/MyPara.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ using cf::test::TempDir;
 
 namespace {
 
-std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 }  // namespace
 
@@ -74,8 +76,7 @@ TEST(MyPara, ReadingRules) {
     EXPECT_EQ(std::count_if(p.lines().begin(), p.lines().end(), [](auto& l) { return l[0] == 'a'; }), 1);
     EXPECT_EQ(p.GetPara("a", ""), "2");
     p.Save();
-    EXPECT_EQ(dir.read("Run.db"),
-              "; mine\r\n[other]\r\nplaysound=1\r\n[Config]\r\nPlaySound=0\r\nTxDm=x\r\na=2\r\n")
+    EXPECT_EQ(dir.read("Run.db"), "; mine\r\n[other]\r\nplaysound=1\r\n[Config]\r\nPlaySound=0\r\nTxDm=x\r\na=2\r\n")
         << "entries replaced in place, other sections kept";
 }
 

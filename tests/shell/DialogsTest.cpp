@@ -218,7 +218,8 @@ namespace {
 class Thrower : public QObject {
 public:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::User) throw cf::StreamError(cf::kStreamWriteError, "/tmp/x/Data.db", "No space left on device");
+        if (e->type() == QEvent::User)
+            throw cf::StreamError(cf::kStreamWriteError, "/tmp/x/Data.db", "No space left on device");
         if (e->type() == QEvent::Type(QEvent::User + 1)) throw std::runtime_error("boom");
         return QObject::event(e);
     }
@@ -244,10 +245,12 @@ void DialogsTest::generalHandlerReportsAndGoesOn() {
     QString boxText;
     int boxes = 0;
     cf::reportError(QStringLiteral("Invalid buffer size for decryption"));
-    whenShown<QMessageBox>([&boxText](QMessageBox* b) {
-        boxText = b->text();
-        b->button(QMessageBox::Ok)->click();
-    }, &boxes);
+    whenShown<QMessageBox>(
+        [&boxText](QMessageBox* b) {
+            boxText = b->text();
+            b->button(QMessageBox::Ok)->click();
+        },
+        &boxes);
     QTRY_COMPARE(boxes, 1);
     QCOMPARE(boxText, QStringLiteral("Invalid buffer size for decryption"));
 }

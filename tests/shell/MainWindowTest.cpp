@@ -146,11 +146,13 @@ void MainWindowTest::exitAsksOnce() {
     if (hiddenFirst) w->close();
     int boxes = 0;
     QString text;
-    whenShown<cf::Tfmmsg>([&](cf::Tfmmsg* box) {
-        text = box->lblmsg->text();
-        QVERIFY(box->btnclose->isVisible());
-        box->findChild<QAbstractButton*>(answer)->click();
-    }, &boxes);
+    whenShown<cf::Tfmmsg>(
+        [&](cf::Tfmmsg* box) {
+            text = box->lblmsg->text();
+            QVERIFY(box->btnclose->isVisible());
+            box->findChild<QAbstractButton*>(answer)->click();
+        },
+        &boxes);
     w->trayMenu()->findChild<QAction*>("N3")->trigger();
     QCOMPARE(boxes, 1);
     QCOMPARE(text, QStringLiteral("确定要退出 乘风彩票趋势分析 吗？"));
@@ -393,8 +395,8 @@ void MainWindowTest::gripsResizeAndKeysAreSeenOnce() {
 
     auto drag = [](QWidget* grip, int dx) {
         QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(2, 20));
-        QMouseEvent move(QEvent::MouseMove, QPointF(2 + dx, 20), grip->mapToGlobal(QPointF(2 + dx, 20)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(2 + dx, 20), grip->mapToGlobal(QPointF(2 + dx, 20)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(grip, &move);
         QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(2 + dx, 20));
     };

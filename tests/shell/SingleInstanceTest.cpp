@@ -27,7 +27,8 @@ public:
         m_proc.setProgram(program);
         m_proc.setProcessEnvironment(env);
         m_proc.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&m_proc, &QProcess::readyReadStandardError, [this] { m_log += m_proc.readAllStandardError(); });
+        QObject::connect(&m_proc, &QProcess::readyReadStandardError,
+                         [this] { m_log += m_proc.readAllStandardError(); });
         m_proc.start();
     }
     ~Client() {

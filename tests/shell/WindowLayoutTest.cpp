@@ -13,7 +13,9 @@ struct SideCase {
     TBounds maximised;
 };
 
-void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SideCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TaskBarSide : public ::testing::TestWithParam<SideCase> {};
 
@@ -23,13 +25,12 @@ TEST_P(TaskBarSide, SideAndFreeArea) {
     EXPECT_EQ(cf::maximisedBounds(c.taskBar, 1920, 1080), c.maximised);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screen1920x1080, TaskBarSide,
-    ::testing::Values(SideCase{"bottom", {0, 1040, 1920, 40}, cf::TaskBottom, {0, 0, 1920, 1040}},
-                      SideCase{"left", {0, 0, 60, 1080}, cf::TaskLeft, {60, 0, 1860, 1080}},
-                      SideCase{"right", {1860, 0, 60, 1080}, cf::TaskRight, {0, 0, 1860, 1080}},
-                      SideCase{"top", {0, 0, 1920, 48}, cf::TaskTop, {0, 48, 1920, 1032}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screen1920x1080, TaskBarSide,
+                         ::testing::Values(SideCase{"bottom", {0, 1040, 1920, 40}, cf::TaskBottom, {0, 0, 1920, 1040}},
+                                           SideCase{"left", {0, 0, 60, 1080}, cf::TaskLeft, {60, 0, 1860, 1080}},
+                                           SideCase{"right", {1860, 0, 60, 1080}, cf::TaskRight, {0, 0, 1860, 1080}},
+                                           SideCase{"top", {0, 0, 1920, 48}, cf::TaskTop, {0, 48, 1920, 1032}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WorkArea, FindsTheSingleStrip) {
     const TBounds screen{0, 0, 1920, 1080};

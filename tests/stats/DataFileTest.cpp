@@ -61,14 +61,26 @@ TEST(DataFile, StepsAndTheory) {
         {"span, 2 stars", {"00094", "00000"}, [](TDataFile& d) { d.BuildKdSeries(2, 2, 5); }, 9.0f, 1.0f, 10.0},
         {"span, 3 stars", {"13200", "00000"}, [](TDataFile& d) { d.BuildKdSeries(3, 1, 2); }, 9.0f, 1.0f, 10.0},
         {"span, 5 stars", {"19000", "00000"}, [](TDataFile& d) { d.BuildKdSeries(5, 0, 9); }, 9.0f, 1.0f, 10.0},
-        {"1-star number series, one digit", {"70000", "00000"},
-         [](TDataFile& d) { d.BuildHmSeries(1, 1, {"7"}); }, 9.0f, 1.0f, 10.0},
+        {"1-star number series, one digit",
+         {"70000", "00000"},
+         [](TDataFile& d) { d.BuildHmSeries(1, 1, {"7"}); },
+         9.0f,
+         1.0f,
+         10.0},
         // The first draw has no old draw and is skipped; "19900" repeats 1
         // of "12300" (n = 1), "55555" repeats nothing.
-        {"omission trend, 3 stars, n = 1", {"12300", "19900", "55555"},
-         [](TDataFile& d) { d.BuildYlSeries(3, 1, 1); }, 7.3f, 2.7f, 27.1},
-        {"omission trend, 5 stars, n = 4", {"12345", "12340", "99999"},
-         [](TDataFile& d) { d.BuildYlSeries(5, 0, 1); }, 0.8f, 9.2f, 92.3},
+        {"omission trend, 3 stars, n = 1",
+         {"12300", "19900", "55555"},
+         [](TDataFile& d) { d.BuildYlSeries(3, 1, 1); },
+         7.3f,
+         2.7f,
+         27.1},
+        {"omission trend, 5 stars, n = 4",
+         {"12345", "12340", "99999"},
+         [](TDataFile& d) { d.BuildYlSeries(5, 0, 1); },
+         0.8f,
+         9.2f,
+         92.3},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(c.name);

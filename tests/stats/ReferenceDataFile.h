@@ -32,18 +32,27 @@ inline long double refRoundTo1(long double x) {
 // does not have.
 inline std::optional<std::string> refWayText(int stars, int way, const std::string& hm) {
     int start = 0, len = 0;
-    if (stars == 1 && way >= 1 && way <= 5) start = way, len = 1;
-    else if (stars == 2 && way == 1) start = 1, len = 2;
-    else if (stars == 2 && way == 2) start = 4, len = 2;
-    else if (stars == 3 && way >= 1 && way <= 3) start = way, len = 3;
-    else if (stars == 4 && way >= 1 && way <= 2) start = way, len = 4;
-    else if (stars == 5) start = 1, len = 5;
-    else return std::nullopt;
+    if (stars == 1 && way >= 1 && way <= 5)
+        start = way, len = 1;
+    else if (stars == 2 && way == 1)
+        start = 1, len = 2;
+    else if (stars == 2 && way == 2)
+        start = 4, len = 2;
+    else if (stars == 3 && way >= 1 && way <= 3)
+        start = way, len = 3;
+    else if (stars == 4 && way >= 1 && way <= 2)
+        start = way, len = 4;
+    else if (stars == 5)
+        start = 1, len = 5;
+    else
+        return std::nullopt;
     if (static_cast<std::size_t>(start) > hm.size()) return std::string();
     return hm.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(len));
 }
 
-inline bool refIsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool refIsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 inline long long refParse(const std::string& s) {
     if (s.empty() || !std::all_of(s.begin(), s.end(), refIsDigit)) return 0;
@@ -95,9 +104,12 @@ public:
                 bool hit = false;
                 const auto wt = refWayText(stars, way, hm);
                 if (static_cast<int>(hm.size()) >= way && wt) {
-                    if (stars == 1) hit = text.find(hm[static_cast<std::size_t>(way - 1)]) != std::string::npos;
-                    else if (stars >= 2 && stars <= 4) hit = objhx.count(*wt) != 0;
-                    else if (stars == 5) hit = objhx.count(hm) != 0;
+                    if (stars == 1)
+                        hit = text.find(hm[static_cast<std::size_t>(way - 1)]) != std::string::npos;
+                    else if (stars >= 2 && stars <= 4)
+                        hit = objhx.count(*wt) != 0;
+                    else if (stars == 5)
+                        hit = objhx.count(hm) != 0;
                 }
                 if (hit) {
                     if (run > iMaxYl) iMaxYl = run;
@@ -180,9 +192,12 @@ public:
                     if (g > 0 && list.find(c) == std::string::npos) list += c;
                 }
                 if (g >= 1) {
-                    static const std::vector<std::vector<float>> table = {
-                        {}, {}, {0.81f, 0.64f}, {0.729f, 0.512f, 0.343f}, {0.656f, 0.41f, 0.24f, 0.13f},
-                        {0.59f, 0.33f, 0.168f, 0.077f, 0.031f}};
+                    static const std::vector<std::vector<float>> table = {{},
+                                                                          {},
+                                                                          {0.81f, 0.64f},
+                                                                          {0.729f, 0.512f, 0.343f},
+                                                                          {0.656f, 0.41f, 0.24f, 0.13f},
+                                                                          {0.59f, 0.33f, 0.168f, 0.077f, 0.031f}};
                     q = table[static_cast<std::size_t>(stars)][list.size() - 1];
                 }
                 return std::make_pair(g >= 1, q);

@@ -64,10 +64,14 @@ TStrings randomSelection(std::mt19937& rng, int stars) {
     for (int i = 0; i < stars; ++i) size *= 10;
     const int roll = pct(rng);
     int m;
-    if (roll < 5) m = 0;
-    else if (roll < 10) m = size;  // every number
-    else if (roll < 50) m = 1 + static_cast<int>(rng() % 10);
-    else m = static_cast<int>(rng() % static_cast<unsigned>(std::min(size, 3000)));
+    if (roll < 5)
+        m = 0;
+    else if (roll < 10)
+        m = size;  // every number
+    else if (roll < 50)
+        m = 1 + static_cast<int>(rng() % 10);
+    else
+        m = static_cast<int>(rng() % static_cast<unsigned>(std::min(size, 3000)));
     if (m == size) {
         for (int i = 0; i < size; ++i) {
             std::string s = std::to_string(i);
@@ -91,11 +95,16 @@ TStrings randomSelection(std::mt19937& rng, int stars) {
 int randomWay(std::mt19937& rng, int stars) {
     if (rng() % 20 == 0) return static_cast<int>(rng() % 7) - 1;  // possibly not a way of this star count
     switch (stars) {
-    case 1: return 1 + static_cast<int>(rng() % 5);
-    case 2: return 1 + static_cast<int>(rng() % 2);
-    case 3: return 1 + static_cast<int>(rng() % 3);
-    case 4: return 1 + static_cast<int>(rng() % 2);
-    default: return 0;
+        case 1:
+            return 1 + static_cast<int>(rng() % 5);
+        case 2:
+            return 1 + static_cast<int>(rng() % 2);
+        case 3:
+            return 1 + static_cast<int>(rng() % 3);
+        case 4:
+            return 1 + static_cast<int>(rng() % 2);
+        default:
+            return 0;
     }
 }
 
@@ -134,7 +143,8 @@ void expectSame(const TDataFile& fast, const RefDataFile& ref, const std::string
 
 TEST(DataFileReference, RandomHistoriesAndSelections) {
     std::mt19937 rng(20240611);
-    const int sizes[] = {0, 1, 2, 7, 60, 99, 100, 101, 499, 500, 999, 1003, 4999, 5000, 5001, 9999, 10000, 10001, 10100, 11500};
+    const int sizes[] = {0,   1,    2,    7,    60,   99,   100,   101,   499,   500,
+                         999, 1003, 4999, 5000, 5001, 9999, 10000, 10001, 10100, 11500};
     int builds = 0;
     for (int round = 0; round < 200; ++round) {
         const int n = sizes[static_cast<std::size_t>(round) % std::size(sizes)];
@@ -146,7 +156,8 @@ TEST(DataFileReference, RandomHistoriesAndSelections) {
             const int stars = 1 + static_cast<int>(rng() % 5);
             const int way = randomWay(rng, stars);
             const int kind = static_cast<int>(rng() % 4);
-            std::string what = "n=" + std::to_string(n) + " stars=" + std::to_string(stars) + " way=" + std::to_string(way);
+            std::string what =
+                "n=" + std::to_string(n) + " stars=" + std::to_string(stars) + " way=" + std::to_string(way);
             if (kind == 0) {
                 const TStrings lines = randomSelection(rng, stars);
                 what += " number series of " + std::to_string(lines.size()) + " lines";

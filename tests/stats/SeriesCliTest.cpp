@@ -85,8 +85,8 @@ void expectMatches(const CliRun& run, const TDataFile& df, const std::string& wh
 struct Way {
     int stars, way;
 };
-const Way kWays[] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 1}, {2, 2}, {3, 1},
-                     {3, 2}, {3, 3}, {4, 1}, {4, 2}, {5, 0}};
+const Way kWays[] = {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 1}, {2, 2},
+                     {3, 1}, {3, 2}, {3, 3}, {4, 1}, {4, 2}, {5, 0}};
 
 }  // namespace
 
@@ -117,7 +117,8 @@ TEST(SeriesCli, AgreesWithTheBuildersForEveryKindAndWay) {
             }
             TDataFile df(his);
             df.BuildHmSeries(w.stars, w.way, lines);
-            expectMatches(runCommand({"--dir", d, "series", "--kind", "number", "--stars", stars, "--way", way, "--numbers", text}),
+            expectMatches(runCommand({"--dir", d, "series", "--kind", "number", "--stars", stars, "--way", way,
+                                      "--numbers", text}),
                           df, what + ", number");
         }
         const struct {
@@ -133,7 +134,7 @@ TEST(SeriesCli, AgreesWithTheBuildersForEveryKindAndWay) {
             TDataFile df(his);
             o.build(df, o.value);
             expectMatches(runCommand({"--dir", d, "series", "--kind", o.kind, "--stars", stars, "--way", way, "--value",
-                               std::to_string(o.value)}),
+                                      std::to_string(o.value)}),
                           df, what + ", " + o.kind);
         }
     }
@@ -157,7 +158,7 @@ TEST(SeriesCli, NumbersFileWithEveryFiveStarNumber) {
     TDataFile df(his);
     df.BuildHmSeries(5, 0, lines);
     expectMatches(runCommand({"--dir", dir.path().string(), "series", "--kind", "number", "--stars", "5", "--way", "0",
-                       "--numbers-file", (dir / "all.txt").string()}),
+                              "--numbers-file", (dir / "all.txt").string()}),
                   df, "numbers file");
 }
 
@@ -165,8 +166,8 @@ TEST(SeriesCli, FloatsReadBackExactly) {
     TempDir dir;
     writeHistory(dir, 300);
     // Sum steps 9.4 and 0.6 give trend values with long binary expansions.
-    const CliRun run = runCommand({"--dir", dir.path().string(), "series", "--kind", "sum", "--stars", "2", "--way", "1",
-                            "--value", "9"});
+    const CliRun run = runCommand(
+        {"--dir", dir.path().string(), "series", "--kind", "sum", "--stars", "2", "--way", "1", "--value", "9"});
     ASSERT_EQ(run.code, 0) << run.err;
     THisManager his(dir.path());
     his.LoadHis();
@@ -190,8 +191,8 @@ TEST(SeriesCli, Coldcheck) {
     his.LoadHis();
     TTxSetting tx(his);
     for (const auto& [count, min] : std::vector<std::pair<int, int>>{{0, 5}, {10, 5}, {10, 1}, {30, 3}, {5000, 1}}) {
-        const CliRun run = runCommand({"coldcheck", "--dir", dir.path().string(), "--count", std::to_string(count), "--min",
-                                std::to_string(min)});
+        const CliRun run = runCommand({"coldcheck", "--dir", dir.path().string(), "--count", std::to_string(count),
+                                       "--min", std::to_string(min)});
         ASSERT_EQ(run.code, 0) << run.err;
         tx.GetNum(count, min);
         std::vector<std::string> expected;
@@ -209,11 +210,11 @@ TEST(SeriesCli, BadArgumentsAndMissingFiles) {
     const std::string d = dir.path().string();
     const std::vector<std::vector<std::string>> bad = {
         {"series"},
-        {"series", "--kind", "number", "--stars", "2", "--way", "1"},                           // no numbers
+        {"series", "--kind", "number", "--stars", "2", "--way", "1"},  // no numbers
         {"series", "--kind", "number", "--stars", "2", "--way", "1", "--numbers", "12", "--numbers-file", "f"},
         {"series", "--kind", "number", "--stars", "2", "--way", "1", "--numbers", "12", "--value", "3"},
-        {"series", "--kind", "number", "--stars", "1", "--way", "1", "--numbers", "0 3"},     // 1 star: one line
-        {"series", "--kind", "sum", "--stars", "2", "--way", "1"},                              // no value
+        {"series", "--kind", "number", "--stars", "1", "--way", "1", "--numbers", "0 3"},  // 1 star: one line
+        {"series", "--kind", "sum", "--stars", "2", "--way", "1"},                         // no value
         {"series", "--kind", "sum", "--stars", "2", "--way", "1", "--value", "x"},
         {"series", "--kind", "sum", "--stars", "2", "--way", "1", "--value", "3", "--numbers", "12"},
         {"series", "--kind", "omission", "--stars", "2", "--way", "1", "--value", "0"},
@@ -245,8 +246,8 @@ TEST(SeriesCli, BadArgumentsAndMissingFiles) {
         EXPECT_FALSE(empty.exists("Data.db")) << "reading never creates the file";
     }
 
-    const CliRun run = runCommand({"--dir", d, "series", "--kind", "number", "--stars", "5", "--way", "0", "--numbers-file",
-                            (dir / "missing.txt").string()});
+    const CliRun run = runCommand({"--dir", d, "series", "--kind", "number", "--stars", "5", "--way", "0",
+                                   "--numbers-file", (dir / "missing.txt").string()});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("Stream read error"), std::string::npos) << run.err;
 }

@@ -23,7 +23,9 @@ inline TDrawRec makeRec(const std::string& issue, const std::string& number) {
 }
 
 // The issue of draw i of a made-up history: 11 digits, ascending.
-inline std::string issueOf(int i) { return std::to_string(20190000000LL + 1000LL * (i / 120) + i % 120 + 1); }
+inline std::string issueOf(int i) {
+    return std::to_string(20190000000LL + 1000LL * (i / 120) + i % 120 + 1);
+}
 
 // A history (never saved) holding the given numbers, oldest first, with
 // ascending issues; records are written raw, so numbers of any shape stay
@@ -46,6 +48,8 @@ inline void loadRecords(THisManager& his, const std::vector<TDrawRec>& recs) {
 }
 
 // A history object whose file lies in a directory that is never written.
-inline std::filesystem::path unusedDir() { return std::filesystem::temp_directory_path() / "cf-stats-test-unused"; }
+inline std::filesystem::path unusedDir() {
+    return std::filesystem::temp_directory_path() / "cf-stats-test-unused";
+}
 
 }  // namespace cf::test

@@ -48,8 +48,7 @@ TEST(TxSetting, GetNum) {
         {1, 10, std::vector<std::string>(5, "-")},
         // Two draws: 11111 and 01234; the short 0123 counts toward the
         // count but removes nothing.
-        {3, 8, {"2 3 4 5 6 7 8 9 ", "0 2 3 4 5 6 7 8 9 ", "0 3 4 5 6 7 8 9 ", "0 2 4 5 6 7 8 9 ",
-                "0 2 3 5 6 7 8 9 "}},
+        {3, 8, {"2 3 4 5 6 7 8 9 ", "0 2 3 4 5 6 7 8 9 ", "0 3 4 5 6 7 8 9 ", "0 2 4 5 6 7 8 9 ", "0 2 3 5 6 7 8 9 "}},
         {3, 9, {"-", "0 2 3 4 5 6 7 8 9 ", "-", "-", "-"}},
         // More than the history holds: the walk stops at the oldest draw.
         {10000, 1, {"2 3 4 6 7 8 ", "0 2 3 4 5 7 8 ", "0 3 4 5 6 8 ", "0 2 4 5 6 7 ", "0 2 3 5 6 7 8 "}},
@@ -62,8 +61,8 @@ TEST(TxSetting, GetNum) {
     }
 
     // Every digit drawn everywhere: nothing is listed, even with idm 0.
-    cf::test::loadNumbers(his, {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777", "88888",
-                                "99999"});
+    cf::test::loadNumbers(his,
+                          {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777", "88888", "99999"});
     tx.GetNum(10, 0);
     EXPECT_EQ(lines(tx), std::vector<std::string>(5, "-"));
 

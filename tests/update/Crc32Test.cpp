@@ -13,17 +13,15 @@ namespace {
 
 class Crc32File : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("cf_crc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        dir =
+            fs::temp_directory_path() / ("cf_crc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    fs::path write(const std::string& name, const std::string& content)
-    {
+    fs::path write(const std::string& name, const std::string& content) {
         const fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << content;
         return p;
@@ -34,8 +32,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Crc32File, KnownValues)
-{
+TEST_F(Crc32File, KnownValues) {
     EXPECT_EQ(fileCrc32(write("check.bin", "123456789")), 0xCBF43926u);
     EXPECT_EQ(fileCrc32(write("empty.bin", "")), 0u);
     EXPECT_EQ(fileCrc32(dir / "missing.zip"), 0u);
@@ -43,16 +40,13 @@ TEST_F(Crc32File, KnownValues)
     EXPECT_EQ(crc32Of("123456789"), 0xCBF43926u);
 }
 
-TEST_F(Crc32File, LargeFileReadInChunks)
-{
+TEST_F(Crc32File, LargeFileReadInChunks) {
     std::string content(300000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i)
-        content[i] = char((i * 131 + 7) & 0xFF);
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = char((i * 131 + 7) & 0xFF);
     EXPECT_EQ(fileCrc32(write("big.zip", content)), crc32Of(content));
 }
 
-TEST(Crc32Text, BothFormsOfTheSameValue)
-{
+TEST(Crc32Text, BothFormsOfTheSameValue) {
     struct Case {
         std::string text;
         CrcCheck expected;

@@ -11,8 +11,7 @@ using namespace cf::webapi;
 namespace {
 
 // A key or text whose characters have the codes of the given bytes, as UTF-8.
-std::string latin1(std::initializer_list<int> codes)
-{
+std::string latin1(std::initializer_list<int> codes) {
     std::string s;
     for (int c : codes) {
         if (c < 0x80) {
@@ -27,8 +26,7 @@ std::string latin1(std::initializer_list<int> codes)
 
 const std::string kFipsKey = latin1({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF});
 
-void expectCipherError(auto&& f, std::string_view text)
-{
+void expectCipherError(auto&& f, std::string_view text) {
     try {
         f();
         ADD_FAILURE() << "no error";
@@ -39,26 +37,21 @@ void expectCipherError(auto&& f, std::string_view text)
 
 }  // namespace
 
-TEST(ParamCipher, DesKnownAnswers)
-{
+TEST(ParamCipher, DesKnownAnswers) {
     // FIPS 81, ECB example.
     EXPECT_EQ(encryptParam("Now is t", kFipsKey), "3FA40E8A984D4815");
     EXPECT_EQ(encryptParam("Now is the time for all ", kFipsKey),
               "3FA40E8A984D4815"
               "6A271787AB8883F9"
               "893D51EC4B563B53");
-    EXPECT_EQ(decryptReply("3FA40E8A984D48156A271787AB8883F9893D51EC4B563B53", kFipsKey),
-              "Now is the time for all ");
+    EXPECT_EQ(decryptReply("3FA40E8A984D48156A271787AB8883F9893D51EC4B563B53", kFipsKey), "Now is the time for all ");
     // The classic worked example: key 133457799BBCDFF1, plain 0123456789ABCDEF.
     const std::string key = latin1({0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1});
-    EXPECT_EQ(encryptParam(std::u16string_view(u"\x01\x23\x45\x67\x89\xAB\xCD\xEF"), key),
-              "85E813540F0AB405");
-    EXPECT_EQ(decryptReply("85E813540F0AB405", key),
-              latin1({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
+    EXPECT_EQ(encryptParam(std::u16string_view(u"\x01\x23\x45\x67\x89\xAB\xCD\xEF"), key), "85E813540F0AB405");
+    EXPECT_EQ(decryptReply("85E813540F0AB405", key), latin1({0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
 }
 
-TEST(ParamCipher, BlockPaddingAndLengths)
-{
+TEST(ParamCipher, BlockPaddingAndLengths) {
     const std::string_view key = cf::secrets::kDefaultWebApiKey;
     EXPECT_EQ(encryptParam("", key), "");
     EXPECT_EQ(encryptParam("12345678", key).size(), 16u);
@@ -73,15 +66,13 @@ TEST(ParamCipher, BlockPaddingAndLengths)
     EXPECT_EQ(decryptReply(encryptParam(params, key), key), params);
 }
 
-TEST(ParamCipher, LastCharNulIsRefused)
-{
+TEST(ParamCipher, LastCharNulIsRefused) {
     expectCipherError([] { encryptParam(std::string("abc\0", 4), "tumlek93"); }, kLastCharNulText);
     expectCipherError([] { encryptParam(std::u16string_view(u"x\0", 2), "tumlek93"); }, kLastCharNulText);
     EXPECT_EQ(std::string(kLastCharNulText), "Error: the last char is NULL char.");
 }
 
-TEST(ParamCipher, KeyTakesFirstEightCharactersNulExtended)
-{
+TEST(ParamCipher, KeyTakesFirstEightCharactersNulExtended) {
     EXPECT_EQ(encryptParam("param", "abcdef"), encryptParam("param", std::string("abcdef\0\0", 8)));
     EXPECT_EQ(encryptParam("param", "abcdefghij"), encryptParam("param", "abcdefgh"));
     EXPECT_NE(encryptParam("param", "abcdefgh"), encryptParam("param", "abcdefgx"));
@@ -91,20 +82,17 @@ TEST(ParamCipher, KeyTakesFirstEightCharactersNulExtended)
     EXPECT_EQ(decryptReply(encryptParam("weak key", ""), ""), "weak key");
 }
 
-TEST(ParamCipher, CharactersKeepOnlyTheirLowByte)
-{
+TEST(ParamCipher, CharactersKeepOnlyTheirLowByte) {
     // 张 is U+5F20, 三 is U+4E09: sent as 0x20 and 0x09.
     EXPECT_EQ(encryptParam("张三|pw", "tumlek93"), encryptParam(" \t|pw", "tumlek93"));
     // Characters from U+0080 to U+00FF survive a round trip.
     EXPECT_EQ(decryptReply(encryptParam("é£ÿ", "tumlek93"), "tumlek93"), "é£ÿ");
 }
 
-TEST(ParamCipher, HexadecimalReading)
-{
+TEST(ParamCipher, HexadecimalReading) {
     const std::string upper = encryptParam("Now is t", kFipsKey);
     std::string lower = upper;
-    for (char& c : lower)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(decryptReply(lower, kFipsKey), "Now is t");
     // 17 digits: the last one is ignored.
     EXPECT_EQ(decryptReply(upper + "Z", kFipsKey), "Now is t");
@@ -118,8 +106,7 @@ TEST(ParamCipher, HexadecimalReading)
     EXPECT_EQ(std::string(kNotHexText), "Error: not a Hex String");
 }
 
-TEST(ParamCipher, DecodeReply)
-{
+TEST(ParamCipher, DecodeReply) {
     const std::string key(cf::secrets::kDefaultWebApiKey);
     const ApiReply ok = decodeReply(encodeReply(R"({"code":1,"data":"a|b|c","crc":"-559038737"})", key), key);
     EXPECT_TRUE(ok.isObject);
@@ -140,9 +127,9 @@ TEST(ParamCipher, DecodeReply)
     EXPECT_EQ(cn.data, "用户名或密码错误！");
     EXPECT_FALSE(cn.hasCrc);
 
-    for (const std::string& body : {std::string("0G"), std::string("not hex at all"), std::string(),
-                                    encryptParam("[1,2]", key), encryptParam("{broken", key),
-                                    encryptParam("{\"code\":1}", "otherkey")}) {
+    for (const std::string& body :
+         {std::string("0G"), std::string("not hex at all"), std::string(), encryptParam("[1,2]", key),
+          encryptParam("{broken", key), encryptParam("{\"code\":1}", "otherkey")}) {
         const ApiReply r = decodeReply(body, key);
         EXPECT_FALSE(r.isObject) << body;
         EXPECT_EQ(r.code, 0);
@@ -150,8 +137,7 @@ TEST(ParamCipher, DecodeReply)
     }
 }
 
-TEST(WebApi, HostOfUrl)
-{
+TEST(WebApi, HostOfUrl) {
     struct Case {
         std::string url, host;
     };
@@ -165,21 +151,18 @@ TEST(WebApi, HostOfUrl)
         EXPECT_EQ(hostOfUrl(c.url), c.host) << c.url;
 }
 
-TEST(WebApi, StatusWords)
-{
+TEST(WebApi, StatusWords) {
     EXPECT_EQ(statusWordMessage("error"), "参数错误");
     EXPECT_EQ(statusWordMessage("timeout"), "登陆超时，请重新登陆");
     EXPECT_EQ(statusWordMessage("loginagain"), "用户在其他地方登陆,此处已下线！");
     EXPECT_EQ(statusWordMessage("loginerr"), "用户名或密码错误！");
-    EXPECT_EQ(statusWordMessage("versionerr"),
-              "您当前版本太低，请升级新版本，客服QQ：" + std::string(kSupportContact));
+    EXPECT_EQ(statusWordMessage("versionerr"), "您当前版本太低，请升级新版本，客服QQ：" + std::string(kSupportContact));
     EXPECT_EQ(statusWordMessage("LOGINERR"), "");
     EXPECT_EQ(statusWordMessage(""), "");
     EXPECT_EQ(statusWords().size(), 5u);
 }
 
-TEST(WebApi, ParameterStrings)
-{
+TEST(WebApi, ParameterStrings) {
     EXPECT_EQ(serverDataParams("u", "p", "s1", "s2", 1), "u|p|5|s1|s2|1");
     EXPECT_EQ(serverDataParams("a|b", "", "", "", 2), "a|b||5|||2");
     EXPECT_EQ(userLoginParams("u", "p", "10001", "13800000000", "a@b.c"), "u|p|10001|13800000000|a@b.c|5");
@@ -187,8 +170,7 @@ TEST(WebApi, ParameterStrings)
     EXPECT_EQ(updateParams(kUpdaterProductCode, "0"), "4|0");
 }
 
-TEST(WebApi, ServerDataReplyToLoginResult)
-{
+TEST(WebApi, ServerDataReplyToLoginResult) {
     auto reply = [](std::int64_t code, std::string data) {
         ApiReply r;
         r.isObject = true;
@@ -231,8 +213,7 @@ TEST(WebApi, ServerDataReplyToLoginResult)
     EXPECT_EQ(splitReplyFields("a||b|"), (std::vector<std::string>{"a", "", "b", ""}));
 }
 
-TEST(WebApi, KeyDefaults)
-{
+TEST(WebApi, KeyDefaults) {
     EXPECT_EQ(cf::secrets::kDefaultWebApiKey, "tumlek93");
     EXPECT_EQ(cf::secrets::kDefaultPasswordKey, "hyk3vuna");
     EXPECT_EQ(cf::secrets::kDefaultAccessWord.size(), 13u);

@@ -5,12 +5,12 @@
 //   chengfeng-screenshot --out FILE [--timeout SECONDS] [--settle MS]
 
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
-#include <QElapsedTimer>
 
 #include <cstdio>
 
