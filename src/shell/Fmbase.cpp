@@ -80,12 +80,7 @@ void TFmbase::Restore() {
     if (ResPos.isValid()) setGeometry(ResPos);
 }
 
-void TFmbase::titleDoubleClicked() {
-    if (BStat)
-        Restore();
-    else
-        Maximise();
-}
+void TFmbase::titleDoubleClicked() {}
 
 void TFmbase::attachTitle(QWidget* w) {
     w->installEventFilter(this);

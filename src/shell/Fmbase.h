@@ -31,7 +31,8 @@ public:
     void Restore();
 
     // Pressing w starts moving the window (not while maximised); a double
-    // click on it calls titleDoubleClicked().
+    // click on it calls titleDoubleClicked(), which does nothing unless the
+    // window gives it a meaning (the main window maximises and restores).
     void attachTitle(QWidget* w);
     // Pressing the grip starts resizing the window from that edge.
     void attachGrip(QWidget* grip, Qt::Edge edge);
@@ -66,7 +67,7 @@ signals:
     void finished(int result);
 
 protected:
-    // Default: maximise, or restore when maximised.
+    // Default: nothing (a dialog's title strip only moves it).
     virtual void titleDoubleClicked();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

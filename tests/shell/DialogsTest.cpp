@@ -159,9 +159,8 @@ void DialogsTest::titleDragMovesUnlessMaximised() {
     QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(40, 30));
     QCOMPARE(w.pos(), start + QPoint(30, 20));
 
-    // Double click maximises; while maximised a drag leaves the window.
-    QTest::mouseDClick(title, Qt::LeftButton, {}, QPoint(10, 10));
-    QVERIFY(w.BStat);
+    // While maximised a drag leaves the window.
+    w.Maximise();
     const QRect maxed = w.geometry();
     QTest::mousePress(title, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent move2(QEvent::MouseMove, QPointF(60, 60), title->mapToGlobal(QPointF(60, 60)), Qt::NoButton,
@@ -169,6 +168,16 @@ void DialogsTest::titleDragMovesUnlessMaximised() {
     QApplication::sendEvent(title, &move2);
     QTest::mouseRelease(title, Qt::LeftButton, {}, QPoint(60, 60));
     QCOMPARE(w.geometry(), maxed);
+
+    // A dialog's title only moves it: a double click leaves it as it is.
+    cf::Tfmmsg box;
+    box.setMessage(QStringLiteral("数据已保存"), QStringLiteral("提示"), 1);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect boxBounds = box.geometry();
+    QTest::mouseDClick(box.lbtitle, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!box.BStat);
+    QCOMPARE(box.geometry(), boxBounds);
 }
 
 void DialogsTest::tipRunsItsPhases() {
