@@ -57,6 +57,8 @@ Tfmmsg::Tfmmsg(QWidget* parent) : TFmbase(parent) {
     btnclose = new QPushButton(QStringLiteral("取 消"), this);
     btnclose->setObjectName(QStringLiteral("btnclose"));
     for (QPushButton* b : {btnok, btnclose}) {
+        // Enter presses the button that has the focus (btnok when none has).
+        b->setAutoDefault(true);
         b->resize(kButtonW, kButtonH);
         b->setProperty("skin", QStringLiteral("dlgbtn"));
     }

@@ -43,6 +43,8 @@ void DialogsTest::msgBoxResults_data() {
     QTest::newRow("question cancel") << 4 << "btnclose" << 2;
     QTest::newRow("question title close") << 4 << "closebtn" << 2;
     QTest::newRow("question escape") << 4 << "escape" << 2;
+    QTest::newRow("question enter on ok") << 4 << "enter:btnok" << 1;
+    QTest::newRow("question enter on cancel") << 4 << "enter:btnclose" << 2;
 }
 
 void DialogsTest::msgBoxResults() {
@@ -52,9 +54,14 @@ void DialogsTest::msgBoxResults() {
     QString title;
     whenShown<cf::Tfmmsg>([&](cf::Tfmmsg* box) {
         title = box->lbtitle->text();
-        if (press == "escape")
+        if (press == "escape") {
             QTest::keyClick(box, Qt::Key_Escape);
-        else
+        } else if (press.startsWith("enter:")) {
+            // Enter presses the button that has the focus.
+            auto* b = box->findChild<QPushButton*>(press.mid(6));
+            b->setFocus();
+            QTest::keyClick(b, Qt::Key_Return);
+        } else
             box->findChild<QAbstractButton*>(press)->click();
     });
     QCOMPARE(cf::ShowMsg(QStringLiteral("确定要退出 乘风彩票趋势分析 吗？"), QStringLiteral("提示"), style), result);
