@@ -67,6 +67,9 @@ Tfmmsg::Tfmmsg(QWidget* parent) : TFmbase(parent) {
     connect(btnclose, &QPushButton::clicked, this, [this] { done(ResultOther); });
     connect(closebtn, &QToolButton::clicked, this, [this] { done(ResultOther); });
     setMessage(QString(), QStringLiteral("提示"), 1);
+    // Until a message is set: the box's own caption and title.
+    setWindowTitle(QStringLiteral("消息"));
+    lbtitle->setText(QStringLiteral("提示"));
 }
 
 void Tfmmsg::setMessage(const QString& text, const QString& caption, int style) {

@@ -72,6 +72,8 @@ void DialogsTest::msgBoxResults() {
 
 void DialogsTest::msgBoxLayoutByStyle() {
     cf::Tfmmsg box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("消息"));
+    QCOMPARE(box.lbtitle->text(), QStringLiteral("提示"));
     box.setMessage(QStringLiteral("数据已保存"), QStringLiteral("消息"), 1);
     box.show();
     QVERIFY(box.btnok->isVisible());
