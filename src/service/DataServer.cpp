@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kIdleMs = 30 * 1000;
 constexpr qint64 kReadChunk = 64 * 1024;
-// A peer that stops reading is dropped before its unsent data grows large.
-constexpr qint64 kMaxUnsent = 32 * 1024 * 1024;
 
 }  // namespace
 
@@ -64,11 +62,15 @@ void DataServer::onReadyRead(QTcpSocket* socket) {
 }
 
 void DataServer::send(QTcpSocket* socket, const std::string& bytes) {
-    socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (socket->bytesToWrite() > kMaxUnsent) {
+    // A peer that has left too much unread is dropped. The limit is checked
+    // before writing, so an answer larger than the limit (a long history)
+    // still goes out whole.
+    if (socket->bytesToWrite() > static_cast<qint64>(config_.maxUnsentBytes)) {
         socket->abort();
         drop(socket);
+        return;
     }
+    socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void DataServer::drop(QTcpSocket* socket) {

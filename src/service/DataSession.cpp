@@ -44,7 +44,7 @@ bool DataSession::receive(std::string_view bytes, std::string& out) {
         st = decoder_.feed({}, onMessage);
         if (decoder_.bufferedBytes() == before) break;
     }
-    if (st == net::FrameStatus::FramingError || st == net::FrameStatus::ChecksumError) return false;
+    if (st == net::FrameStatus::FramingError || st == net::FrameStatus::ChecksumError || overflowed_) return false;
     return decoder_.bufferedBytes() <= kMaxBuffered;
 }
 
@@ -76,6 +76,13 @@ void DataSession::handle(std::string_view payload, std::string& out) {
         }
         case net::kCmdHistory: {
             if (!loggedIn_) break;
+            // Each request can bring the whole history: once the replies of
+            // this read reach the limit, the peer is asking for more than it
+            // could be sending for, and the link is closed.
+            if (out.size() >= config_.maxUnsentBytes) {
+                overflowed_ = true;
+                break;
+            }
             const net::HistoryRequest req = net::readHistoryRequest(*msg);
             std::int64_t last = 0;
             std::from_chars(req.last.data(), req.last.data() + req.last.size(), last);

@@ -10,7 +10,8 @@
 //   Heartbeat (0) -> answered with a heartbeat
 //   other / not MessagePack -> dropped
 // A framing or a checksum error closes the connection, and so does a buffer
-// that would grow beyond one maximal frame.
+// that would grow beyond one maximal frame, or history requests in one read
+// whose replies would go beyond maxUnsentBytes.
 
 #include "net/FrameCodec.h"
 #include "service/Store.h"
@@ -27,6 +28,9 @@ struct DataConfig {
     std::string accessWord;
     std::int64_t webLoginTtl = 600;      // seconds a web login counts as current
     std::size_t drawsPerReply = 100000;  // a longer history goes in several replies
+    // Replies a peer may leave unread before it is dropped; also the most
+    // history one read may ask for beyond its first reply.
+    std::size_t maxUnsentBytes = 32 * 1024 * 1024;
 };
 
 inline constexpr std::string_view kMsgLoginRefused = "用户验证失败！";
@@ -57,6 +61,7 @@ private:
     Clock clock_;
     net::FrameDecoder decoder_;
     bool loggedIn_ = false;
+    bool overflowed_ = false;  // a read asked for more history than may be sent
     std::int64_t userId_ = 0;
 };
 

@@ -425,3 +425,21 @@ TEST_F(DataSessionTest, EmptyHeadersDoNotLetTheBufferGrow) {
     ASSERT_TRUE(s.receive(chunk, out));
     EXPECT_EQ(replies(out).size(), 1u);  // the heartbeat after them is answered
 }
+
+TEST_F(DataSessionTest, HistoryRequestsOfOneReadAreBounded) {
+    store->setSession(id, "s", now);
+    cfg.maxUnsentBytes = 50;  // less than one history reply of the three draws
+    DataSession s(*store, cfg, [this] { return now; });
+    std::string out;
+    ASSERT_TRUE(s.receive(frame(cf::net::buildLogin("alice", std::to_string(id), cfg.accessWord)), out));
+    out.clear();
+    // One reply is always made, however large; a read that asks for more than
+    // the limit closes the link instead of piling up replies.
+    ASSERT_TRUE(s.receive(frame(cf::net::buildHistoryRequest("1", "0")), out));
+    EXPECT_EQ(replies(out).size(), 1u);
+    out.clear();
+    std::string flood;
+    for (int i = 0; i < 50; ++i) flood += frame(cf::net::buildHistoryRequest("1", "0"));
+    EXPECT_FALSE(s.receive(flood, out));
+    EXPECT_EQ(replies(out).size(), 1u);
+}

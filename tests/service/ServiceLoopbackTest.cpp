@@ -5,6 +5,9 @@
 
 #include "net/FrameCodec.h"
 #include "net/MsgCodec.h"
+#include "service/Credentials.h"
+#include "service/DataServer.h"
+#include "service/DrawSource.h"
 #include "update/Crc32.h"
 #include "webapi/ParamCipher.h"
 #include "webapi/Secrets.h"
@@ -82,6 +85,7 @@ private slots:
     void dataServiceRefusals();
     void badFrameCloses();
     void updateOffer();
+    void largeHistoryReachesTheClient();
     void stopsOnSigterm();
 
 private:
@@ -368,6 +372,33 @@ void ServiceLoopbackTest::updateOffer() {
         QCOMPARE(none.code, 0);
         QCOMPARE(QString::fromStdString(none.data), QString("no update"));
     }
+}
+
+// A data server in this process, with an unsent-data limit below the size of
+// one history reply: the reply a client asked for still goes out whole.
+void ServiceLoopbackTest::largeHistoryReachesTheClient() {
+    cf::service::Store store(dir.filePath("inproc.db").toStdString());
+    store.addAccount("bulk", cf::service::hashPassword("bulk1234", 1000));
+    const auto account = store.findAccount("bulk");
+    QVERIFY(account);
+    store.setSession(account->id, "s", cf::service::utcNowSeconds());
+    for (int seq = 1; seq <= 100; ++seq) store.addDraw(QString::asprintf("20260101%03d", seq).toStdString(), "12345");
+    cf::service::DataConfig cfg;
+    cfg.accessWord = kWord;
+    cfg.maxUnsentBytes = 1000;
+    cf::service::DataServer server(store, cfg);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    Link link;
+    QVERIFY(link.open(server.port()));
+    link.send(cf::net::buildLogin("bulk", std::to_string(account->id), kWord));
+    auto reply = link.next(cf::net::kCmdLogin);
+    QVERIFY(reply);
+    QCOMPARE(cf::net::readLoginReply(*reply).code, 0);
+    link.send(cf::net::buildHistoryRequest("1", "0"));
+    auto history = link.next(cf::net::kCmdHistory);
+    QVERIFY(history);
+    QCOMPARE(cf::net::readHistoryReply(*history).size(), std::size_t(100));
 }
 
 void ServiceLoopbackTest::stopsOnSigterm() {
