@@ -60,7 +60,9 @@ void TTxSetting::GetNum(int imax, int idm) {
         auto& list = List(p);
         list.clear();
         unsigned m = left[static_cast<std::size_t>(p - 1)];
-        if (std::popcount(m) < idm || m == 0) continue;
+        // Too few cold digits: nothing listed. Otherwise one line, which is
+        // empty when idm <= 0 and every digit was drawn.
+        if (std::popcount(m) < idm) continue;
         std::string line;
         for (; m; m &= m - 1) {
             line.push_back(static_cast<char>('0' + std::countr_zero(m)));

@@ -19,7 +19,8 @@ public:
     // Examines the imax newest draws (newest first; the walk stops at the
     // oldest draw) and leaves in each position's list either nothing or one
     // line with its cold digits, each followed by a blank ("0 3 7 "), when at
-    // least idm digits were not drawn there.
+    // least idm digits were not drawn there (with idm <= 0 every position
+    // has its line, empty where no digit is cold).
     void GetNum(int imax, int idm);
 
     // The list of position p, 1 (万) to 5 (个).

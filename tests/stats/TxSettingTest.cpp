@@ -60,11 +60,16 @@ TEST(TxSetting, GetNum) {
         EXPECT_EQ(lines(tx), c.expected) << "imax " << c.imax << " idm " << c.idm;
     }
 
-    // Every digit drawn everywhere: nothing is listed, even with idm 0.
+    // Every digit drawn everywhere: nothing is listed with idm 1; with idm 0
+    // no count is too small, so every position keeps one line, empty.
     cf::test::loadNumbers(his,
                           {"00000", "11111", "22222", "33333", "44444", "55555", "66666", "77777", "88888", "99999"});
-    tx.GetNum(10, 0);
+    tx.GetNum(10, 1);
     EXPECT_EQ(lines(tx), std::vector<std::string>(5, "-"));
+    for (int idm : {0, -3}) {
+        tx.GetNum(10, idm);
+        EXPECT_EQ(lines(tx), std::vector<std::string>(5, "")) << idm;
+    }
 
     THisManager empty(cf::test::unusedDir());
     TTxSetting none(empty);
