@@ -548,7 +548,7 @@ struct YlRule {
         if (Mode == 1 && jFirst > 0) {
             TDigits o;
             prevFive = DecodeNumber(base[jFirst - 1], o);
-            prevSet = W::DigitSet(o);
+            prevSet = prevFive ? W::DigitSet(o) : 0;
         }
         if (Mode != 2) return;
         // The last occurrence of every digit in the draws [max(0, jFirst - b),
@@ -641,10 +641,12 @@ struct YlRule {
     [[gnu::noinline]] bool Step(const TDrawRec& r, int j, bool& hit) {
         const std::string_view s = r.number();
         const std::string_view w = WayText(s, span);
-        const int oldIndex = j - b;
+        // b may be anything here (b <= 0 takes this road): 64 bits for j - b.
+        const long long oldAt = static_cast<long long>(j) - b;
+        const int oldIndex = oldAt >= 0 && oldAt < n ? static_cast<int>(oldAt) : -1;
         bool accepted = false;
         hit = false;
-        if (s.size() >= 5 && oldIndex >= 0 && oldIndex < n) {
+        if (s.size() >= 5 && oldIndex >= 0) {
             const std::string_view os = base[oldIndex].number();
             if (os.size() >= 5) {
                 accepted = true;
@@ -678,7 +680,7 @@ struct YlRule {
         if constexpr (Mode == 1) {
             TDigits g;
             prevFive = DecodeNumber(r, g);
-            prevSet = W::DigitSet(g);
+            prevSet = prevFive ? W::DigitSet(g) : 0;
         }
         return accepted;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 using namespace cf;
@@ -253,6 +254,25 @@ TEST(DataFile, OmissionTrendOnShortHistories) {
     f.df.BuildYlSeries(5, 0, 20000);
     EXPECT_EQ(f.df.RecordCount(), 0);
     EXPECT_EQ(f.df.GetDQS()[0], 0.0f);
+}
+
+TEST(DataFile, OmissionTrendOnMalformedDrawsAndExtremeIntervals) {
+    // The draw before the pass is no number: b = 1 reads it as the old draw
+    // of the first draw of the pass, whose 1 is shared.
+    std::vector<std::string> draws = repeated("11111", 10001);
+    draws[0] = "12x45";
+    Fixture f(draws);
+    f.df.BuildYlSeries(5, 0, 1);
+    ASSERT_EQ(f.df.RecordCount(), 10000);
+    EXPECT_EQ(rec(f.df, 0).Close, 50.0f + 5.9f);
+    EXPECT_EQ(f.df.iWjPer(), 100.0);
+
+    // Intervals no draw can have: no old draw, no record.
+    Fixture g({"123", "12345", "1x345", "54321", ""});
+    for (int b : {INT_MIN, -20000, INT_MAX}) {
+        g.df.BuildYlSeries(3, 2, b);
+        EXPECT_EQ(g.df.RecordCount(), 0) << b;
+    }
 }
 
 TEST(DataFile, HitWindowsEndAtTheirSize) {

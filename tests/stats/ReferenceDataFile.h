@@ -166,9 +166,9 @@ public:
         auto hmOf = [&](int i) { return std::string(m_his.getRec(i)->number()); };
         pass(
             [&](int j, int) -> std::optional<std::pair<bool, float>> {
-                const int old = j - b;
+                const long long old = static_cast<long long>(j) - b;
                 if (old < 0 || old >= n) return std::nullopt;
-                const std::string f = hmOf(j), e = hmOf(old);
+                const std::string f = hmOf(j), e = hmOf(static_cast<int>(old));
                 if (f.size() < 5 || e.size() < 5) return std::nullopt;
                 const auto wf = refWayText(stars, way, f);
                 const auto we = refWayText(stars, way, e);
