@@ -36,11 +36,17 @@ THisManager::THisManager(std::filesystem::path programDir) : m_file(std::move(pr
 void THisManager::LoadHis() {
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return;
-    LoadFromBytes(readWholeFile(m_file));
+    try {
+        LoadFromBytes(readWholeFile(m_file));
+    } catch (const StreamError&) {
+        m_unreadFile = true;
+        throw;
+    }
 }
 
 void THisManager::LoadFromBytes(std::vector<std::uint8_t> bytes) {
     m_ms = std::move(bytes);
+    m_unreadFile = false;
     const TDrawRec* last = getLast();
     LastData = last ? issueKey(last->issue()) : 0;
 }
@@ -66,6 +72,8 @@ bool THisManager::addHis(std::string_view qs, std::string_view hm) {
 }
 
 void THisManager::Save() {
+    if (m_unreadFile)
+        throw StreamError(kStreamWriteError, m_file, "the file could not be read, so it is not written over");
     writeFileAtomically(m_file, std::span<const std::uint8_t>(m_ms));
 }
 

@@ -32,7 +32,9 @@ public:
 
     // Reads "Data.db" whole. A missing file changes nothing; a file that
     // exists but cannot be read throws StreamError and leaves the history as
-    // it was.
+    // it was. After such a failure Save refuses to write (see Save) until a
+    // load succeeds, so what is in memory never replaces a file that could
+    // not be read.
     void LoadHis();
     // Replaces the history by the given file image (as LoadHis would read it).
     void LoadFromBytes(std::vector<std::uint8_t> bytes);
@@ -55,7 +57,8 @@ public:
     // Returns whether it was appended.
     bool addHis(std::string_view qs, std::string_view hm);
     // Writes the whole history to "Data.db" (through a temporary file that is
-    // renamed over it). Throws StreamError; the old file then stays intact.
+    // renamed over it). Throws StreamError, and the old file stays intact,
+    // when the write fails or when the last LoadHis could not read the file.
     void Save();
     // The first history batch has been processed: adds the pending draw.
     void RefHis();
@@ -74,6 +77,7 @@ public:
 private:
     std::filesystem::path m_file;
     std::vector<std::uint8_t> m_ms;
+    bool m_unreadFile = false;  // the file exists but the last load failed
 };
 
 }  // namespace cf

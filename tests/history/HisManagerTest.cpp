@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <csignal>
 
@@ -135,13 +136,33 @@ TEST(HisManager, PendingDrawJoinsAfterTheBatch) {
     EXPECT_EQ(issues(h), (std::vector<std::string>{"20190211001", "20190211002", "20190211003"}));
 }
 
-TEST(HisManager, UnreadableFileLeavesHistoryAndFileAlone) {
+TEST(HisManager, UnreadableFileIsNeverWrittenOver) {
     TempDir dir;
     std::filesystem::create_directory(dir / "Data.db");  // exists, cannot be read as a file
+    std::filesystem::path marker = dir / "Data.db" / "keep";
+    std::ofstream(marker) << "x";
     THisManager h(dir.path());
     h.addHis("20190211001", "11111");
     EXPECT_THROW(h.LoadHis(), cf::StreamError);
-    EXPECT_EQ(h.getCount(), 1);
+    EXPECT_EQ(h.getCount(), 1) << "the history in memory is left as it was";
+
+    // New draws may arrive, but they never replace what could not be read.
+    h.addHis("20190211002", "22222");
+    EXPECT_THROW(h.Save(), cf::StreamError);
+    EXPECT_THROW(h.DeleteByQs(190211001), cf::StreamError);
+    EXPECT_TRUE(std::filesystem::exists(marker));
+
+    // Once the file reads again, saving works again.
+    std::filesystem::remove_all(dir / "Data.db");
+    dir.write("Data.db", std::string("\x0b"
+                                     "20190211001"
+                                     "\x05"
+                                     "01234",
+                                     18));
+    h.LoadHis();
+    h.addHis("20190211002", "22222");
+    EXPECT_NO_THROW(h.Save());
+    EXPECT_EQ(dir.read("Data.db").size(), 36u);
 }
 
 TEST(HisManager, FailedSaveKeepsTheOldFile) {
