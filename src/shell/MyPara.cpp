@@ -122,6 +122,7 @@ TMyPara::TMyPara(std::filesystem::path programDir, std::string keyText)
     } catch (const StreamError& e) {
         SLPara.clear();
         m_loadError = e.describe();
+        m_unreadFile = true;
     } catch (const std::exception& e) {
         SLPara.clear();
         m_loadError = e.what();
@@ -176,6 +177,10 @@ void TMyPara::Setbool(std::string_view key, bool b) {
 }
 
 void TMyPara::Save() {
+    // Settings that could not be read are not replaced by the defaults.
+    if (m_unreadFile)
+        throw StreamError(kStreamWriteError, strRootPath,
+                          "the settings could not be read, so they are not written over");
     std::vector<std::pair<std::string, std::string>> entries;
     for (const std::string& line : SLPara) {
         std::size_t eq = line.find('=');

@@ -45,7 +45,8 @@ public:
     void SetPara(std::string_view key, std::string_view value);
     void Setbool(std::string_view key, bool b);
     // Writes every line into "Run.db" and encrypts it into "soft.dll".
-    // Throws StreamError when a file cannot be written.
+    // Throws StreamError when a file cannot be written, or when a settings
+    // file could not be read at start (a damaged "soft.dll" is replaced).
     void Save();
 
     const std::vector<std::string>& lines() const { return SLPara; }
@@ -66,6 +67,7 @@ private:
     IniFile ObjIni;
     std::vector<std::string> SLPara;
     std::optional<std::string> m_loadError;
+    bool m_unreadFile = false;  // a settings file exists but could not be read
 };
 
 }  // namespace cf

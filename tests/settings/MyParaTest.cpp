@@ -1,10 +1,12 @@
 #include "TempDir.h"
 #include "cli/Cli.h"
+#include "platform/FileIo.h"
 #include "shell/IniFile.h"
 #include "shell/MyPara.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using cf::TMyPara;
@@ -109,6 +111,32 @@ TEST(MyPara, DamagedFileStartsWithDefaultsAndIsKept) {
         EXPECT_NE(err.str().find("Invalid buffer size for decryption"), std::string::npos);
         EXPECT_EQ(dir.read("soft.dll"), damaged) << "the CLI never writes over a file it could not read";
     }
+}
+
+TEST(MyPara, UnreadableFileIsNotWrittenOver) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "soft.dll");  // exists, cannot be read as a file
+    std::ofstream(dir / "soft.dll" / "keep") << "x";
+    TMyPara p(dir.path());
+    ASSERT_TRUE(p.loadError());
+    EXPECT_NE(p.loadError()->find("Stream read error"), std::string::npos);
+    p.Setbool("playsound", false);
+    EXPECT_THROW(p.Save(), cf::StreamError);
+    EXPECT_TRUE(dir.exists("soft.dll/keep"));
+}
+
+TEST(MyPara, DamagedFileIsReplacedBySave) {
+    TempDir dir;
+    dir.write("soft.dll", std::string(8 + 15, '\x01'));
+    {
+        TMyPara p(dir.path());
+        ASSERT_TRUE(p.loadError());
+        p.Setbool("playsound", false);
+        p.Save();
+    }
+    TMyPara again(dir.path());
+    EXPECT_FALSE(again.loadError());
+    EXPECT_FALSE(again.GetBool("playsound", true));
 }
 
 TEST(SettingsCli, SetGetList) {
