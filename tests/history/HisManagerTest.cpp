@@ -10,8 +10,11 @@
 
 #include <csignal>
 
+#if defined(__unix__)
+
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using cf::THisManager;
 using cf::test::TempDir;
@@ -165,6 +168,7 @@ TEST(HisManager, UnreadableFileIsNeverWrittenOver) {
     EXPECT_EQ(dir.read("Data.db").size(), 36u);
 }
 
+#if defined(__unix__)
 TEST(HisManager, FailedSaveKeepsTheOldFile) {
     // A disk that fills up in the middle of a save: the file size limit makes
     // the write fail after a few bytes, for root as for anyone.
@@ -195,6 +199,7 @@ TEST(HisManager, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
         << "the temporary file is cleaned up";
 }
+#endif
 
 TEST(DemoHistory, IsDeterministicAndCrossesDays) {
     auto a = cf::makeDemoDraws(250, 9);
