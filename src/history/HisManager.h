@@ -67,8 +67,6 @@ public:
     void DeleteByQs(std::int32_t key);
 
     const std::filesystem::path& filePath() const { return m_file; }
-    // The raw file image (records back to back).
-    const std::vector<std::uint8_t>& bytes() const { return m_ms; }
 
     bool bGetHis = false;
     std::int32_t LastData = 0;

@@ -134,13 +134,4 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<std::pair
     writeLines(lines);
 }
 
-void IniFile::EraseSection(std::string_view section) {
-    std::vector<std::string> lines = readLines();
-    auto [begin, end] = findSection(lines, section);
-    if (begin == std::string::npos) return;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(begin - 1),
-                lines.begin() + static_cast<std::ptrdiff_t>(end));
-    writeLines(lines);
-}
-
 }  // namespace cf

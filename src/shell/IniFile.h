@@ -26,8 +26,6 @@ public:
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Sets several entries of one section with a single rewrite of the file.
     void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
-    // Removes a whole section, if present.
-    void EraseSection(std::string_view section);
 
 private:
     std::vector<std::string> readLines() const;

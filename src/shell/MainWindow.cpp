@@ -552,12 +552,8 @@ void Tfmshmain::RefreshHistory() {
 }
 
 void Tfmshmain::SessionEnding() {
-    // What the close check would answer: with no exit pending it hides the
-    // window. Either way the program ends a second later.
-    if (!bclose) {
-        bclose = true;
-        hide();
-    }
+    // The system's logout is never held up: the window hides and the
+    // program ends a second later.
     hide();
     bclose = true;
     QTimer::singleShot(1000, this, [this] { m_quit(); });
