@@ -1,7 +1,7 @@
 // chengfeng-cli settings get|set|list, through the client's own settings store.
 
 #include "cli/Cli.h"
-#include "shell/MyPara.h"
+#include "shell/settings/MyPara.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
 #include "TempDir.h"
 #include "cli/Cli.h"
 #include "platform/FileIo.h"
-#include "shell/IniFile.h"
-#include "shell/MyPara.h"
+#include "shell/settings/IniFile.h"
+#include "shell/settings/MyPara.h"
 
 #include <gtest/gtest.h>
 

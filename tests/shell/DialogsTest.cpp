@@ -1,10 +1,10 @@
 #include "ShellTestUtil.h"
 #include "platform/FileIo.h"
-#include "shell/Application.h"
-#include "shell/Fmbase.h"
-#include "shell/InfoDlg.h"
-#include "shell/MsgBox.h"
-#include "shell/TipInfo.h"
+#include "shell/ui/Application.h"
+#include "shell/dialogs/ui/Fmbase.h"
+#include "shell/dialogs/ui/InfoDlg.h"
+#include "shell/dialogs/ui/MsgBox.h"
+#include "shell/dialogs/ui/TipInfo.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
@@ -210,6 +210,7 @@ void DialogsTest::tipRunsItsPhases() {
 
 void DialogsTest::secondTipInterruptsTheFirst() {
     cf::Tfmtipinfo tip;
+    QCOMPARE(tip.windowTitle(), QStringLiteral("乘风彩票趋势分析"));
     tip.ShowTip(QStringLiteral("第一条"), 1000);
     QTRY_VERIFY_WITH_TIMEOUT(tip.tag() == 1, 1000);
 

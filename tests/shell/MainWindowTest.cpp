@@ -2,12 +2,19 @@
 #include "TempDir.h"
 #include "history/DemoHistory.h"
 #include "history/HisManager.h"
-#include "shell/Application.h"
-#include "shell/MainWindow.h"
-#include "shell/Messages.h"
-#include "shell/MsgBox.h"
-#include "shell/MyPara.h"
-#include "shell/TipInfo.h"
+#include "account/ui/AccountController.h"
+#include "notice/ui/LinksController.h"
+#include "platform/ui/MessageDispatch.h"
+#include "platform/ui/UrlOpener.h"
+#include "shell/dialogs/ui/MsgBox.h"
+#include "shell/dialogs/ui/TipInfo.h"
+#include "shell/settings/MyPara.h"
+#include "shell/settings/ui/SettingsStore.h"
+#include "shell/sound/ui/SoundController.h"
+#include "shell/ui/Application.h"
+#include "shell/ui/ClientFeatures.h"
+#include "shell/ui/MainWindow.h"
+#include "stats/ui/ReminderController.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,6 +32,34 @@
 
 using cf::Tfmshmain;
 using cf::test::whenShown;
+namespace keys = cf::settings::keys;
+
+namespace {
+
+// Records the pages the client would have opened in the browser.
+class RecordingOpener : public cf::IUrlOpener {
+public:
+    explicit RecordingOpener(QList<QUrl>* opened, bool works = true) : m_opened(opened), m_works(works) {}
+    bool open(const QUrl& url) override {
+        m_opened->append(url);
+        return m_works;
+    }
+
+private:
+    QList<QUrl>* m_opened;
+    bool m_works;
+};
+
+template <typename T>
+T* feature(Tfmshmain& w) {
+    return w.features()->findChild<T*>();
+}
+
+QTimer* timer(Tfmshmain& w, const char* name) {
+    return w.features()->findChild<QTimer*>(QString::fromLatin1(name));
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -47,6 +82,7 @@ private slots:
     void messagesReachTheirHandlers();
     void sessionEndHidesThenEnds();
     void gripsResizeAndKeysAreSeenOnce();
+    void linksOpenTheirPages();
 
 private:
     std::unique_ptr<Tfmshmain> makeWindow();
@@ -71,6 +107,7 @@ void MainWindowTest::cleanup() {
 std::unique_ptr<Tfmshmain> MainWindowTest::makeWindow() {
     auto w = std::make_unique<Tfmshmain>(m_dir->path());
     w->setQuitFunction([this] { ++m_quits; });
+    w->setFeatures(cf::createClientFeatures(*w));
     return w;
 }
 
@@ -85,9 +122,11 @@ void MainWindowTest::startsWithDefaults() {
     w->SetServiceState(true);
     QCOMPARE(w->findChild<QLabel*>("txtmode")->text(), QStringLiteral("服务连接中"));
 
-    QVERIFY(w->bPlaySound && w->bShowPJ && w->bShowZb && !w->closeupdate);
-    QCOMPARE(w->itxdm, 5);
-    QCOMPARE(w->itxcs, 10);
+    cf::TSettingsStore& s = w->settings();
+    QVERIFY(s.get(keys::playsound) && s.get(keys::showpj) && s.get(keys::showzb) && !s.get(keys::closeupdate));
+    QVERIFY(feature<cf::TSoundController>(*w)->playSound());
+    QCOMPARE(feature<cf::TReminderController>(*w)->itxdm, 5);
+    QCOMPARE(feature<cf::TReminderController>(*w)->itxcs, 10);
     QCOMPARE(w->findChild<QToolButton*>("btnsound")->text(), QStringLiteral("关闭声音"));
 
     QTabWidget* tabs = w->tabs();
@@ -95,9 +134,11 @@ void MainWindowTest::startsWithDefaults() {
     QCOMPARE(tabs->count(), names.size());
     for (int i = 0; i < names.size(); ++i) QCOMPARE(tabs->tabText(i), names[i]);
 
-    QVERIFY(w->tmrtask->isActive());
-    QCOMPARE(w->tmrtask->interval(), 3000);
-    for (QTimer* t : {w->tmrjs, w->tmrref, w->tmrtx, w->tmrlogin}) {
+    QVERIFY(timer(*w, "tmrtask")->isActive());
+    QCOMPARE(timer(*w, "tmrtask")->interval(), 3000);
+    for (const char* name : {"tmrjs", "tmrref", "tmrtx", "tmrlogin"}) {
+        QTimer* t = timer(*w, name);
+        QVERIFY2(t, name);
         QVERIFY(!t->isActive());
         QCOMPARE(t->interval(), 1000);
     }
@@ -171,30 +212,31 @@ void MainWindowTest::exitAsksOnce() {
 void MainWindowTest::refreshCooldown() {
     auto w = makeWindow();
     w->show();
-    QSignalSpy asked(w.get(), &Tfmshmain::userRefreshRequested);
+    auto* account = feature<cf::TAccountController>(*w);
+    QSignalSpy asked(account, &cf::TAccountController::refreshRequested);
     auto* lblref = w->findChild<QPushButton*>("lblref");
     QCOMPARE(lblref->text(), QStringLiteral("刷新"));
 
     lblref->click();
     QCOMPARE(asked.count(), 1);
     QVERIFY(!lblref->isEnabled());
-    QVERIFY(w->tmrref->isActive());
+    QVERIFY(account->tmrref->isActive());
     lblref->click();  // within the cooldown: nothing
     QCOMPARE(asked.count(), 1);
 
     // The real timer counts in whole seconds.
     QTRY_COMPARE_WITH_TIMEOUT(lblref->text(), QStringLiteral("19秒"), 2000);
-    w->tmrref->stop();
+    account->tmrref->stop();
     for (int left = 18; left >= 1; --left) {
-        w->tmrrefTimer();
+        account->tmrrefTimer();
         QCOMPARE(lblref->text(), QStringLiteral("%1秒").arg(left));
         QVERIFY(!lblref->isEnabled());
     }
-    w->tmrref->start();
-    w->tmrrefTimer();
+    account->tmrref->start();
+    account->tmrrefTimer();
     QCOMPARE(lblref->text(), QStringLiteral("刷新"));
     QVERIFY(lblref->isEnabled());
-    QVERIFY(!w->tmrref->isActive());
+    QVERIFY(!account->tmrref->isActive());
 
     lblref->click();
     QCOMPARE(asked.count(), 2);
@@ -211,20 +253,29 @@ void MainWindowTest::mutedStartFromSettings() {
     }
     auto w = makeWindow();
     auto* btn = w->findChild<QToolButton*>("btnsound");
-    QVERIFY(!w->bPlaySound);
+    auto* sound = feature<cf::TSoundController>(*w);
+    QVERIFY(!sound->playSound());
     QCOMPARE(btn->text(), QStringLiteral("打开声音"));
-    QCOMPARE(w->itxdm, 5);
-    QCOMPARE(w->itxcs, 7);
+    QCOMPARE(feature<cf::TReminderController>(*w)->itxdm, 5);
+    QCOMPARE(feature<cf::TReminderController>(*w)->itxcs, 7);
     w->show();
-    QVERIFY(!w->findChild<QLabel*>("txttip1")->isVisible());
+    QVERIFY(w->findChild<QLabel*>("txttip1")->isHidden());
 
     btn->click();
-    QVERIFY(w->bPlaySound);
+    QVERIFY(sound->playSound());
     QCOMPARE(btn->text(), QStringLiteral("关闭声音"));
     // The toggle lasts for the run only.
     QVERIFY(!w->para().GetBool("playsound", true));
     btn->click();
-    QVERIFY(!w->bPlaySound);
+    QVERIFY(!sound->playSound());
+
+    // A saved change (the options dialog) takes effect at once.
+    w->para().Set(keys::playsound, true);
+    w->para().Set(keys::hidetip1, false);
+    w->settings().save();
+    QVERIFY(sound->playSound());
+    QCOMPARE(btn->text(), QStringLiteral("关闭声音"));
+    QVERIFY(!w->findChild<QLabel*>("txttip1")->isHidden());
 }
 
 void MainWindowTest::damagedSettingsAreReported() {
@@ -233,8 +284,8 @@ void MainWindowTest::damagedSettingsAreReported() {
     m_dir->write("soft.dll", damaged);
     auto w = makeWindow();
     QCOMPARE(m_reports, QStringList{QStringLiteral("Invalid buffer size for decryption")});
-    QVERIFY(w->bPlaySound);
-    QCOMPARE(w->itxdm, 5);
+    QVERIFY(feature<cf::TSoundController>(*w)->playSound());
+    QCOMPARE(feature<cf::TReminderController>(*w)->itxdm, 5);
     w.reset();
     QCOMPARE(m_dir->read("soft.dll"), damaged);
 }
@@ -359,13 +410,31 @@ void MainWindowTest::messagesReachTheirHandlers() {
     auto w = makeWindow();
     QVariant got;
     qint64 wParam = -1;
-    w->setMessageHandler(cf::WM_NETDATA, [&](cf::TMsgEvent& e) {
+    auto owner = std::make_unique<QObject>();
+    QVERIFY(w->messages().own(cf::WM_NETDATA, owner.get(), [&](cf::TMsgEvent& e) {
         got = e.lParam();
         wParam = e.wParam();
-    });
+    }));
+    // Posted to the window (a second start does that) or to the dispatch
+    // itself (the workers do): the one owner gets it.
     QCoreApplication::postEvent(w.get(), new cf::TMsgEvent(cf::WM_NETDATA, 13, QByteArray("payload")));
     QTRY_COMPARE(got.toByteArray(), QByteArray("payload"));
     QCOMPARE(wParam, 13);
+    QCoreApplication::postEvent(&w->messages(), new cf::TMsgEvent(cf::WM_NETDATA, 12, QByteArray("batch")));
+    QTRY_COMPARE(got.toByteArray(), QByteArray("batch"));
+
+#ifdef QT_NO_DEBUG
+    // A second owner is refused and the first keeps its messages.
+    bool stolen = false;
+    QTest::ignoreMessage(QtWarningMsg, "message 3143 already has an owner");
+    QVERIFY(!w->messages().own(cf::WM_NETDATA, w.get(), [&](cf::TMsgEvent&) { stolen = true; }));
+    QCoreApplication::postEvent(&w->messages(), new cf::TMsgEvent(cf::WM_NETDATA, 13, QByteArray("push")));
+    QTRY_COMPARE(got.toByteArray(), QByteArray("push"));
+    QVERIFY(!stolen);
+#endif
+    // An owner that goes gives the number up.
+    owner.reset();
+    QVERIFY(!w->messages().hasOwner(cf::WM_NETDATA));
 
     // The show request of a second start brings a hidden window back.
     w->show();
@@ -418,6 +487,34 @@ void MainWindowTest::gripsResizeAndKeysAreSeenOnce() {
     QCOMPARE(keys.count(), 2);
     QCOMPARE(keys[0][0].toString(), QStringLiteral("5"));
     QCOMPARE(keys[1][0].toString(), QStringLiteral("a"));
+}
+
+void MainWindowTest::linksOpenTheirPages() {
+    QList<QUrl> opened;
+    auto w = makeWindow();
+    w->setUrlOpener(std::make_unique<RecordingOpener>(&opened));
+    w->findChild<QToolButton*>("bitver")->click();
+    w->findChild<QToolButton*>("sysjybtn")->click();
+    QCOMPARE(opened, (QList<QUrl>{QUrl("http://127.0.0.1:9000/html/article/201810/11/39.html"),
+                                  QUrl("http://127.0.0.1:9000/support")}));
+
+    // The addresses are settings; a site without the closing "/" still
+    // gets the page under it. A browser that cannot be started is said.
+    w->para().Set(keys::siteurl, "http://example.invalid/cf");
+    w->para().Set(keys::supporturl, "https://chat.example.invalid/room");
+    opened.clear();
+    w->setUrlOpener(std::make_unique<RecordingOpener>(&opened, false));
+    cf::Tfmtipinfo tip(w.get());
+    w->findChild<QToolButton*>("bitver")->click();
+    w->findChild<QToolButton*>("sysjybtn")->click();
+    QCOMPARE(opened, (QList<QUrl>{QUrl("http://example.invalid/cf/html/article/201810/11/39.html"),
+                                  QUrl("https://chat.example.invalid/room")}));
+    QCOMPARE(tip.txtinfo->text(), QStringLiteral("无法打开网页 https://chat.example.invalid/room"));
+
+    // Only web addresses reach the desktop's browser.
+    cf::TDesktopUrlOpener desktop;
+    QVERIFY(!desktop.open(QUrl::fromLocalFile("/bin/sh")));
+    QVERIFY(!desktop.open(QUrl("javascript:alert(1)")));
 }
 
 int main(int argc, char** argv) {

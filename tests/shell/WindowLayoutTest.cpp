@@ -1,4 +1,4 @@
-#include "shell/WindowLayout.h"
+#include "shell/dialogs/WindowLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,107 @@
+#include "platform/ui/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace cf {
+
+namespace {
+
+QString userName() {
+    QString u = qEnvironmentVariable("USER");
+    if (u.isEmpty()) u = qEnvironmentVariable("USERNAME");
+    if (u.isEmpty()) u = QDir::home().dirName();
+    return u;
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(QString executablePath, QString lockDir, QObject* parent) : QObject(parent) {
+    if (lockDir.isEmpty()) lockDir = QDir::tempPath();
+    // The lock is per user, as a session's named mutex would be.
+    const QString user =
+        QString::fromLatin1(QCryptographicHash::hash(userName().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    m_lockPath = QDir(lockDir).filePath(QStringLiteral("kwlmtr-%1.lock").arg(user));
+    m_serverName = serverNameFor(executablePath);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverNameFor(const QString& executablePath) {
+    const QString canonical = QFileInfo(executablePath).absoluteFilePath();
+    const QByteArray key = (userName() + QLatin1Char('\n') + canonical).toUtf8();
+    return QStringLiteral("chengfeng-") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+bool SingleInstance::tryAcquire() {
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    // A lock is stale only when the process that made it is gone, however
+    // long a running copy has held it.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) return true;
+    if (m_lock->error() != QLockFile::LockFailedError) {
+        // The lock cannot be made at all (no writable temp directory): run
+        // without the guard rather than never start.
+        qWarning("chengfeng: cannot create the instance lock %s", qPrintable(m_lockPath));
+        m_lock.reset();
+        return true;
+    }
+    m_lock.reset();
+    return false;
+}
+
+bool SingleInstance::listen() {
+    if (m_server) return true;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    if (m_server->listen(m_serverName)) return true;
+    // A socket file left by a copy that crashed: we hold the lock, so it is
+    // not in use.
+    QLocalServer::removeServer(m_serverName);
+    return m_server->listen(m_serverName);
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket* sock = m_server->nextPendingConnection()) {
+        connect(sock, &QLocalSocket::disconnected, sock, &QObject::deleteLater);
+        connect(sock, &QLocalSocket::readyRead, this, [this, sock] {
+            while (sock->canReadLine()) {
+                const QByteArray line = sock->readLine(32).trimmed();
+                bool ok = false;
+                const int message = line.toInt(&ok);
+                if (ok && m_handler) m_handler(message);
+                sock->write("ok\n");
+                sock->flush();
+            }
+            // Nobody sends long lines: drop a sender that does.
+            if (sock->bytesAvailable() > 64) sock->abort();
+        });
+    }
+}
+
+bool SingleInstance::sendToRunning(int message, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QLocalSocket sock;
+    sock.connectToServer(m_serverName);
+    if (!sock.waitForConnected(timeoutMs)) return false;
+    sock.write(QByteArray::number(message) + '\n');
+    if (!sock.waitForBytesWritten(std::max(1, timeoutMs - int(clock.elapsed())))) return false;
+    while (!sock.canReadLine()) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !sock.waitForReadyRead(left)) return false;
+    }
+    return sock.readLine().trimmed() == "ok";
+}
+
+}  // namespace cf

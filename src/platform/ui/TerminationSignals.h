@@ -1,0 +1,30 @@
+#pragma once
+// How the system asks a program to end: SIGTERM (a session ending, a service
+// manager stopping it), SIGINT (Ctrl+C) and SIGHUP (its terminal gone). They
+// arrive here as a Qt signal on the main thread, so the program can end the
+// way a confirmed exit does instead of dying with its files half written.
+// On systems without these signals nothing is watched.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace cf {
+
+class TTerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // Installs the handlers; one object per program.
+    explicit TTerminationSignals(QObject* parent = nullptr);
+    ~TTerminationSignals() override;
+
+signals:
+    // The number of the signal that arrived.
+    void terminationRequested(int signalNumber);
+
+private:
+    void readSignal();
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+}  // namespace cf

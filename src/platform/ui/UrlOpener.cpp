@@ -1,0 +1,13 @@
+#include "platform/ui/UrlOpener.h"
+
+#include <QDesktopServices>
+
+namespace cf {
+
+bool TDesktopUrlOpener::open(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace cf

@@ -1,0 +1,67 @@
+#include "shell/dialogs/ui/Skin.h"
+
+#include "resources/ui/Resources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QToolButton>
+
+namespace cf {
+
+void initSkin() {
+    initResources();
+}
+
+void applySkin(QApplication& app) {
+    initSkin();
+    app.setFont(uiFont(9));
+    QFile qss(QStringLiteral(":/skin/chengfeng.qss"));
+    if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
+    app.setWindowIcon(skinIcon(QStringLiteral("logo"), QSize(64, 64)));
+}
+
+QPixmap skinPixmap(const QString& name, QSize size) {
+    initSkin();
+    QImageReader reader(QStringLiteral(":/skin/%1.svg").arg(name));
+    reader.setScaledSize(size);
+    QImage img = reader.read();
+    if (img.isNull()) {
+        // Never leave a hole: an empty square keeps the layout.
+        img = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+    }
+    return QPixmap::fromImage(img);
+}
+
+QIcon skinIcon(const QString& name, QSize size) {
+    QIcon icon;
+    icon.addPixmap(skinPixmap(name, size));
+    icon.addPixmap(skinPixmap(name, size * 2));
+    return icon;
+}
+
+QFont uiFont(int pointSize, bool bold) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"),
+                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+QToolButton* makeTitleButton(QWidget* parent, const QString& objectName, const QString& image, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setProperty("skin", QStringLiteral("titlebtn"));
+    b->setIcon(skinIcon(image, QSize(16, 16)));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(hint);
+    b->setFixedSize(32, 28);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace cf
