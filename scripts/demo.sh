@@ -36,9 +36,10 @@ mkdir -p "$RUN_DIR"
 cp -f "$BIN/chengfeng" "$RUN_DIR/chengfeng"
 
 # --- The demo history ------------------------------------------------------
-if [ ! -s "$RUN_DIR/Data.db" ]; then
-  "$BIN/chengfeng-cli" --dir "$RUN_DIR" history demo --count "$DEMO_COUNT" --seed "$DEMO_SEED" >/dev/null
-fi
+# Made fresh every run: the last DEMO_COUNT draws of the timetable up to now,
+# the same draws in the client's history and in the service's store.
+rm -f "$RUN_DIR/Data.db" "$RUN_DIR/service.db"
+"$BIN/chengfeng-cli" --dir "$RUN_DIR" history demo --count "$DEMO_COUNT" --seed "$DEMO_SEED" >/dev/null
 echo "demo: history $("$BIN/chengfeng-cli" --dir "$RUN_DIR" history info 2>/dev/null || echo '(unreadable)')"
 
 # --- Processes we start, stopped on the way out -----------------------------

@@ -2,7 +2,9 @@
 
 #include "cli/Cli.h"
 #include "history/DemoHistory.h"
+#include "history/DrawImport.h"
 #include "history/HisManager.h"
+#include "history/Timetable.h"
 #include "platform/FileIo.h"
 
 #include <nlohmann/json.hpp>
@@ -13,29 +15,33 @@
 namespace cf::cli {
 namespace {
 
-int historyImport(CliArgs& a, const std::string& file) {
+int historyImport(CliArgs& a, const std::string& file, bool strict) {
+    const std::vector<std::uint8_t> raw = readWholeFile(file);
+    const ParsedDraws parsed = parseDrawLines(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    for (const ImportProblem& p : parsed.problems) *a.err << "line " << p.line << ": " << p.reason << "\n";
+    for (const ImportDuplicate& d : parsed.duplicates)
+        *a.err << "line " << d.line << ": skipped, the issue is on line " << d.first
+               << (d.sameNumber ? " already" : " with another number") << "\n";
+    if (strict && !parsed.problems.empty()) {
+        *a.err << "nothing stored: " << parsed.problems.size() << " bad line(s) (--strict)\n";
+        return kExitFailure;
+    }
+
     THisManager his(a.dir);
     his.LoadHis();
-    const std::vector<std::uint8_t> raw = readWholeFile(file);
-    std::istringstream in(std::string(raw.begin(), raw.end()));
-    std::string line;
-    int added = 0, refused = 0;
     his.MoveLast();
-    while (std::getline(in, line)) {
-        for (char& c : line)
-            if (c == ',' || c == '\t' || c == '\r') c = ' ';
-        std::istringstream fields(line);
-        std::string qs, hm, extra;
-        if (!(fields >> qs)) continue;  // blank line
-        fields >> hm;
-        if (fields >> extra || hm.empty() || !his.addHis(qs, hm))
-            ++refused;
-        else
+    std::size_t added = 0, held = 0;
+    for (const ImportedDraw& d : parsed.draws) {
+        if (his.addHis(d.issue, d.number))
             ++added;
+        else
+            ++held;  // the history holds it, or a newer draw
     }
     if (added > 0) his.Save();
-    *a.out << "added " << added << ", refused " << refused << "\n";
-    return kExitOk;
+    *a.out << "added " << added << ", skipped " << parsed.duplicates.size() + held << " (" << parsed.duplicates.size()
+           << " repeated in the file, " << held << " not newer than the history), refused " << parsed.problems.size()
+           << "\n";
+    return parsed.problems.empty() ? kExitOk : kExitFailure;
 }
 
 int historyExport(CliArgs& a) {
@@ -60,7 +66,9 @@ int historyInfo(CliArgs& a) {
     const TDrawRec* last = his.getLast();
     j["newest"] = last ? std::string(last->issue()) : std::string();
     j["LastData"] = his.LastData;
-    *a.out << j.dump() << "\n";
+    // An issue read from a damaged file may hold any bytes; they are shown
+    // replaced rather than failing the output.
+    *a.out << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return kExitOk;
 }
 
@@ -69,27 +77,29 @@ int historyDemo(CliArgs& a) {
     auto seed = a.takeOption("seed");
     if (!count || a.words.size() != 1) throw UsageError{"history demo needs --count N"};
     int n = 0;
-    unsigned long s = 1;
+    unsigned long long s = 1;
     try {
         n = std::stoi(*count);
-        if (seed) s = std::stoul(*seed);
+        if (seed) s = std::stoull(*seed);
     } catch (const std::exception&) {
         throw UsageError{"--count and --seed take whole numbers"};
     }
     if (n < 0) throw UsageError{"--count takes a whole number of draws"};
     THisManager his(a.dir);
     his.LoadHis();
-    const int before = his.getCount();
-    fillDemoHistory(his, n, static_cast<std::uint32_t>(s));
-    if (his.getCount() != before) his.Save();
-    *a.out << "added " << his.getCount() - before << ", refused " << n - (his.getCount() - before) << "\n";
+    const int added = appendDemoHistory(his, n, s, localNowSeconds());
+    if (added > 0) his.Save();
+    *a.out << "added " << added << ", refused " << n - added << "\n";
     return kExitOk;
 }
 
 int historyCommand(CliArgs& a) {
     if (a.words.empty()) throw UsageError{"history needs import, export or info"};
     const std::string verb = a.words[0];
-    if (verb == "import" && a.words.size() == 2) return historyImport(a, a.words[1]);
+    if (verb == "import") {
+        const bool strict = a.takeFlag("strict");
+        if (a.words.size() == 2) return historyImport(a, a.words[1], strict);
+    }
     if (verb == "export" && a.words.size() == 1) return historyExport(a);
     if (verb == "info" && a.words.size() == 1) return historyInfo(a);
     if (verb == "demo") return historyDemo(a);
@@ -97,10 +107,12 @@ int historyCommand(CliArgs& a) {
 }
 
 const CliRegistrar reg{{"history",
-                        "history import FILE    (lines of \"issue,number\" or \"issue number\")\n"
+                        "history import [--strict] FILE   (lines of \"issue,number\" or \"issue number\",\n"
+                        "                        any order; bad lines are refused, with --strict the whole file)\n"
                         "history export\n"
                         "history info\n"
-                        "history demo --count N [--seed S]   (appends N made-up draws)",
+                        "history demo --count N [--seed S]   (appends N made-up draws on the draw timetable,\n"
+                        "                        ending now, after the newest draw held)",
                         historyCommand}};
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
-// A deterministic made-up history for demos, benchmarks and tests: draws
-// numbered day by day (yyyymmdd + a three-digit sequence, 120 a day) with
-// pseudo-random digits from a fixed seed.
+// Made-up draws for demos, benchmarks and tests, on the real draw timetable.
+// The digits of a draw depend only on the seed and the issue, so the
+// client's demo history and the service's demo store of the same seed hold
+// the same draws, whichever of them was made first or longer.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cf {
@@ -14,12 +16,26 @@ struct DemoDraw {
     std::string number;
 };
 
-// count draws, oldest first, the first on 2018-01-01 with sequence 001
-// (every later day follows the calendar). Same seed, same draws.
-std::vector<DemoDraw> makeDemoDraws(int count, std::uint32_t seed = 1);
+// The five digits of the demo draw of that issue.
+std::string demoNumber(std::uint64_t seed, std::string_view issue);
+
+// count draws on the timetable, oldest first, ending with the latest draw
+// time at or before localNow (local seconds, see Timetable.h). Draws not
+// newer than `after` are not made: the run then starts right after it, and
+// may reach past localNow, so that count draws always follow `after`.
+std::vector<DemoDraw> makeDemoDraws(int count, std::uint64_t seed, std::int64_t localNow,
+                                    std::string_view after = {});
+
+// The same, ending at a fixed time (2019-02-11 23:50), for tests and
+// benchmarks that must not depend on the clock.
+std::vector<DemoDraw> makeDemoDraws(int count, std::uint64_t seed = 1);
 
 class THisManager;
-// Fills an empty history with makeDemoDraws(count, seed) (not saved).
-void fillDemoHistory(THisManager& his, int count, std::uint32_t seed = 1);
+// Adds makeDemoDraws(count, seed) to an empty history (not saved).
+void fillDemoHistory(THisManager& his, int count, std::uint64_t seed = 1);
+// Appends count demo draws after the history's newest issue, ending at
+// localNow when the history is older than that (not saved). Returns how many
+// the history took.
+int appendDemoHistory(THisManager& his, int count, std::uint64_t seed, std::int64_t localNow);
 
 }  // namespace cf

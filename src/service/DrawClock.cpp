@@ -1,6 +1,6 @@
 #include "service/DrawClock.h"
 
-#include "service/Timetable.h"
+#include "history/Timetable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +53,7 @@ void DrawClock::onDemo() {
 
 void DrawClock::make(const std::string& issue) {
     try {
-        const std::string number = gen_.nextNumber();
+        const std::string number = gen_.numberFor(issue);
         if (!store_.addDraw(issue, number)) return;  // already held (imported)
         emit drawn(QString::fromStdString(issue), QString::fromStdString(number));
     } catch (const StoreError& e) {

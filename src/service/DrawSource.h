@@ -2,23 +2,30 @@
 // Where the service's draws come from: generated digits (deterministic for a
 // seed), an import file of "issue,number" lines, and a made-up past for demos.
 
+#include "history/Timetable.h"
 #include "service/Store.h"
 
 #include <cstdint>
 #include <istream>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace cf::service {
 
+// The clocks of the draw timetable.
+using cf::localNowSeconds;
+using cf::utcNowSeconds;
+
 class DrawGenerator {
 public:
-    explicit DrawGenerator(std::uint64_t seed) : rng_(seed) {}
-    std::string nextNumber();  // five digits
+    explicit DrawGenerator(std::uint64_t seed) : seed_(seed) {}
+    // The digits of the draw of that issue: the demo history's for the seed,
+    // so the client's demo history and this service agree on every draw.
+    std::string numberFor(std::string_view issue) const;
+    std::uint64_t seed() const { return seed_; }
 
 private:
-    std::mt19937_64 rng_;
+    std::uint64_t seed_;
 };
 
 struct ImportResult {
@@ -34,13 +41,10 @@ struct ImportResult {
 // transaction.
 ImportResult importDraws(Store& store, std::istream& in);
 
-// Fills an empty store with n draws on the timetable, ending with the latest
-// draw time at or before localNow. Returns the number stored (0 when the
-// store already holds draws).
+// Fills an empty store with n demo draws of the generator's seed (the same
+// as the client's demo history), ending with the latest draw time at or
+// before localNow. Returns the number stored (0 when the store already holds
+// draws).
 std::int64_t fillDemoHistory(Store& store, int n, std::int64_t localNow, DrawGenerator& gen);
-
-// Now on the local wall clock, as seconds since 1970-01-01 00:00 local.
-std::int64_t localNowSeconds();
-std::int64_t utcNowSeconds();
 
 }  // namespace cf::service

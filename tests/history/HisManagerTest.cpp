@@ -200,16 +200,3 @@ TEST(HisManager, FailedSaveKeepsTheOldFile) {
         << "the temporary file is cleaned up";
 }
 #endif
-
-TEST(DemoHistory, IsDeterministicAndCrossesDays) {
-    auto a = cf::makeDemoDraws(250, 9);
-    auto b = cf::makeDemoDraws(250, 9);
-    ASSERT_EQ(a.size(), 250u);
-    EXPECT_EQ(a[119].issue, "20180101120");
-    EXPECT_EQ(a[120].issue, "20180102001");
-    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].number, b[i].number);
-    TempDir dir;
-    THisManager h(dir.path());
-    cf::fillDemoHistory(h, 250, 9);
-    EXPECT_EQ(h.getCount(), 250);
-}

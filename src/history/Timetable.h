@@ -1,5 +1,6 @@
 #pragma once
-// The daily draw timetable and issue arithmetic of the service.
+// The daily draw timetable and its issue arithmetic, shared by the client,
+// the command line and the service.
 //
 // Draws fall at minutes 10, 30 and 50 of every hour from 09:50 until 01:50
 // the next morning; none from 02:00 to 09:49. An issue is the calendar date
@@ -17,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace cf::service {
+namespace cf {
 
 inline constexpr int kDrawsPerDay = 49;
 
@@ -47,9 +48,14 @@ bool isValidNumber(std::string_view number);
 // the first of the next date. Empty for an invalid issue.
 std::string nextIssue(std::string_view issue);
 
+// Now on the local wall clock, as local seconds; and as seconds since the
+// UTC epoch.
+std::int64_t localNowSeconds();
+std::int64_t utcNowSeconds();
+
 // The issue a demo draw made at local time t gets, after newest (may be
 // empty): the issue following newest, but never before the first issue of
 // t's date.
 std::string nextDemoIssue(std::string_view newest, std::int64_t localSecs);
 
-}  // namespace cf::service
+}  // namespace cf

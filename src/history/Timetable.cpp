@@ -1,11 +1,12 @@
-#include "service/Timetable.h"
+#include "history/Timetable.h"
 
 #include "history/DrawRecord.h"
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
-namespace cf::service {
+namespace cf {
 namespace {
 
 constexpr std::int64_t kDay = 86400;
@@ -133,6 +134,25 @@ std::string nextIssue(std::string_view issue) {
     return makeIssue(day + 1, 1);
 }
 
+std::int64_t utcNowSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+std::int64_t localNowSeconds() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#if defined(_WIN32)
+    localtime_s(&tm, &now);
+    std::tm utc{};
+    gmtime_s(&utc, &now);
+    utc.tm_isdst = tm.tm_isdst;
+    return static_cast<std::int64_t>(now) + static_cast<std::int64_t>(std::difftime(std::mktime(&tm), std::mktime(&utc)));
+#else
+    localtime_r(&now, &tm);
+    return static_cast<std::int64_t>(now) + tm.tm_gmtoff;
+#endif
+}
+
 std::string nextDemoIssue(std::string_view newest, std::int64_t t) {
     const std::string first = makeIssue(floorDiv(t, kDay), 1);
     const std::string next = nextIssue(newest);
@@ -140,4 +160,4 @@ std::string nextDemoIssue(std::string_view newest, std::int64_t t) {
     return next;
 }
 
-}  // namespace cf::service
+}  // namespace cf
