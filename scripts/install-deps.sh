@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev
   libqt6sql6-sqlite libqt6svg6 libgl-dev
   nettle-dev zlib1g-dev libmsgpack-cxx-dev nlohmann-json3-dev libzip-dev
-  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   xvfb xauth fonts-wqy-microhei
 )
 

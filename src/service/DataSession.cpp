@@ -12,8 +12,6 @@
 namespace cf::service {
 namespace {
 
-constexpr std::size_t kMaxBuffered = net::kFrameHeaderSize + net::kMaxFramePayload;
-
 bool sameSecret(std::string_view a, std::string_view b) {
     return a.size() == b.size() && memeql_sec(a.data(), b.data(), a.size()) != 0;
 }
@@ -35,6 +33,21 @@ std::string DataSession::drawPushFrame(const Draw& draw) {
 }
 
 bool DataSession::receive(std::string_view bytes, std::string& out) {
+    if (loggedIn_) return feed(bytes, out);
+    // Before a login only frames of a login's size are taken: the bytes go
+    // in no further than one such frame could reach, and a frame still
+    // incomplete at that size is too large.
+    const std::size_t cap = net::kFrameHeaderSize + config_.loginFrameLimit;
+    do {
+        if (!loggedIn_ && decoder_.bufferedBytes() >= cap) return false;
+        const std::size_t piece = loggedIn_ ? bytes.size() : std::min(bytes.size(), cap - decoder_.bufferedBytes());
+        if (!feed(bytes.substr(0, piece), out)) return false;
+        bytes.remove_prefix(piece);
+    } while (!bytes.empty());
+    return loggedIn_ || decoder_.bufferedBytes() < cap;
+}
+
+bool DataSession::feed(std::string_view bytes, std::string& out) {
     const auto onMessage = [&](std::string_view payload) { handle(payload, out); };
     net::FrameStatus st = decoder_.feed(bytes, onMessage);
     // A header with length 0 ends a feed early; go on with what follows it so
@@ -45,10 +58,11 @@ bool DataSession::receive(std::string_view bytes, std::string& out) {
         if (decoder_.bufferedBytes() == before) break;
     }
     if (st == net::FrameStatus::FramingError || st == net::FrameStatus::ChecksumError || overflowed_) return false;
-    return decoder_.bufferedBytes() <= kMaxBuffered;
+    return decoder_.bufferedBytes() <= net::kFrameHeaderSize + net::kMaxFramePayload;
 }
 
 void DataSession::handle(std::string_view payload, std::string& out) {
+    ++frames_;
     const auto msg = net::MsgReader::parse(payload);
     if (!msg) return;
     switch (msg->cmdIndex()) {

@@ -10,8 +10,9 @@
 //   Heartbeat (0) -> answered with a heartbeat
 //   other / not MessagePack -> dropped
 // A framing or a checksum error closes the connection, and so does a buffer
-// that would grow beyond one maximal frame, or history requests in one read
-// whose replies would go beyond maxUnsentBytes.
+// that would grow beyond one maximal frame (before a login: beyond one frame
+// of loginFrameLimit bytes), or history requests in one read whose replies
+// would go beyond maxUnsentBytes.
 
 #include "net/FrameCodec.h"
 #include "service/Store.h"
@@ -31,6 +32,19 @@ struct DataConfig {
     // Replies a peer may leave unread before it is dropped; also the most
     // history one read may ask for beyond its first reply.
     std::size_t maxUnsentBytes = 32 * 1024 * 1024;
+    // Largest payload taken before a login; a login is a few hundred bytes.
+    std::size_t loginFrameLimit = 4096;
+
+    // What the server around the sessions enforces (DataServer).
+    std::int64_t idleTimeoutMs = 30 * 1000;   // no byte from the peer for so long
+    std::int64_t loginTimeoutMs = 5 * 1000;   // no accepted login so long after connecting
+    std::int64_t frameTimeoutMs = 10 * 1000;  // a frame begun and not complete so long
+    std::size_t maxConnections = 1000;        // at once, all addresses together
+    std::size_t maxConnectionsPerAddress = 32;
+    // Bytes of incomplete frames held for all connections together. Frames
+    // below smallFrameBytes do not count against it.
+    std::size_t maxPartialBytes = 64 * 1024 * 1024;
+    std::size_t smallFrameBytes = 64 * 1024;
 };
 
 inline constexpr std::string_view kMsgLoginRefused = "用户验证失败！";
@@ -49,11 +63,16 @@ public:
 
     bool loggedIn() const { return loggedIn_; }
     std::int64_t userId() const { return userId_; }
+    // Bytes of an incomplete frame held until the rest arrives.
+    std::size_t bufferedBytes() const { return decoder_.bufferedBytes(); }
+    // Frames handled so far.
+    std::uint64_t frames() const { return frames_; }
 
     // The frame of a draw push.
     static std::string drawPushFrame(const Draw& draw);
 
 private:
+    bool feed(std::string_view bytes, std::string& out);
     void handle(std::string_view payload, std::string& out);
 
     Store& store_;
@@ -63,6 +82,7 @@ private:
     bool loggedIn_ = false;
     bool overflowed_ = false;  // a read asked for more history than may be sent
     std::int64_t userId_ = 0;
+    std::uint64_t frames_ = 0;
 };
 
 }  // namespace cf::service

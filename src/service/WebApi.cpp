@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <vector>
 
 namespace cf::service {
@@ -119,8 +121,19 @@ bool registrationFieldsValid(std::string_view name, std::string_view password, s
     return true;
 }
 
-WebApi::WebApi(Store& store, WebApiConfig config, Clock clock, Nonce nonce)
-    : store_(store), config_(std::move(config)), clock_(std::move(clock)), nonce_(std::move(nonce)) {}
+WebApi::WebApi(Store& store, WebApiConfig config, Clock clock, Nonce nonce, SteadyClock steady)
+    : store_(store),
+      config_(std::move(config)),
+      clock_(std::move(clock)),
+      nonce_(std::move(nonce)),
+      steady_(std::move(steady)),
+      failures_(config_.freeLoginFailures, 1000, config_.loginBackoffMaxMs, 15 * 60 * 1000),
+      decoyHash_(hashPassword("")) {}
+
+std::int64_t WebApi::steadyMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 WebReply WebApi::getServer() {
     return {1, makeStamp(clock_(), nonce_()), std::nullopt};
@@ -147,8 +160,22 @@ WebReply WebApi::serverData(std::string_view params) {
         return status("error");
     if (*product != kProduct) return status("versionerr");
 
+    // Names are one account without regard to ASCII case, and so are their
+    // failures. Unknown names are counted too, so the wait tells nothing.
+    std::string nameKey(f[0]);
+    for (char& c : nameKey) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const std::int64_t wait = failures_.waitMs(nameKey, steady_())) {
+        WebReply r = status("loginerr");
+        r.retryAfter = (wait + 999) / 1000;
+        return r;
+    }
     const auto account = store_.findAccount(f[0]);
-    if (!account || !verifyPassword(f[1], account->pwhash)) return status("loginerr");
+    const bool passwordOk = verifyPassword(f[1], account ? account->pwhash : decoyHash_);
+    if (!account || !passwordOk) {
+        failures_.failed(nameKey, steady_());
+        return status("loginerr");
+    }
+    failures_.succeeded(nameKey);
 
     const std::int64_t now = clock_();
     if (*loginStatus == 2 && account->session != f[3]) return status("loginagain");

@@ -10,6 +10,9 @@
 //                     not 1 or 2, a stamp that is not a stamp
 //       "versionerr"  product code other than 5
 //       "loginerr"    unknown name or wrong password
+//     A name that failed to log in several times in a row waits a while
+//     before its next attempt; an attempt in that time is not checked and
+//     gets a reply with retryAfter set.
 //       "loginagain"  status 2, but the account logged in since with another
 //                     first stamp (another client took over)
 //       "timeout"     the latest stamp is older than the stamp lifetime
@@ -21,6 +24,7 @@
 //     archive newer than the version was given for product 5 (the program)
 //     or 4 (the updater); else code 0, data "no update"
 
+#include "service/RateLimit.h"
 #include "service/Store.h"
 
 #include <cstdint>
@@ -35,6 +39,8 @@ struct WebReply {
     std::int64_t code = 0;
     std::string data;
     std::optional<std::string> crc;
+    // Above 0: the attempt was not made; ask again after so many seconds.
+    std::int64_t retryAfter = 0;
     std::string json() const;  // the reply object, ASCII only
 };
 
@@ -48,6 +54,12 @@ struct WebApiConfig {
     std::int64_t stampTtl = 600;  // seconds a stamp stays current
     UpdateOffer program;          // product 5
     UpdateOffer updater;          // product 4
+    // Failed logins of one name: after this many in a row the name waits
+    // 1 s before its next attempt, after each further failure twice as long,
+    // at most loginBackoffMaxMs. Failures 15 minutes apart start the count
+    // again.
+    int freeLoginFailures = 3;
+    std::int64_t loginBackoffMaxMs = 60 * 1000;
 };
 
 // Dotted version numbers compared part by part ("1.10" > "1.9", "1" == "1.0").
@@ -58,8 +70,9 @@ class WebApi {
 public:
     using Clock = std::function<std::int64_t()>;  // UTC seconds
     using Nonce = std::function<std::uint32_t()>;
+    using SteadyClock = std::function<std::int64_t()>;  // milliseconds, never going back
 
-    WebApi(Store& store, WebApiConfig config, Clock clock, Nonce nonce);
+    WebApi(Store& store, WebApiConfig config, Clock clock, Nonce nonce, SteadyClock steady = steadyMs);
 
     WebReply getServer();
     WebReply serverData(std::string_view params);
@@ -74,11 +87,18 @@ public:
 
     const WebApiConfig& config() const { return config_; }
 
+    static std::int64_t steadyMs();
+
 private:
     Store& store_;
     WebApiConfig config_;
     Clock clock_;
     Nonce nonce_;
+    SteadyClock steady_;
+    FailureBackoff failures_;
+    // Checked in place of an unknown name's hash, so that an unknown name
+    // takes as long to refuse as a wrong password.
+    std::string decoyHash_;
 };
 
 // Checks registration fields as the client's form does (trimmed name of

@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
+#include <QThread>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -46,26 +48,62 @@ void fail(const std::string& msg) {
     std::fprintf(stderr, "chengfeng-service: %s\n", msg.c_str());
 }
 
-// The values of --add-user, taken out of argv before anything else sees it;
-// a password given there is blanked in argv so that it does not stay
-// visible in the process list.
+// What a password given on the command line reads as in the process list.
+constexpr const char* kHiddenPassword = "***";
+
+// The values of --add-user, taken out of argv before anything else sees it.
+// A password given there is replaced in argv by a fixed text, so that
+// neither it nor its length stays visible in the process list: the
+// arguments after it move up and the bytes freed at the end become zeros.
 std::vector<std::string> takeAddUsers(int argc, char** argv) {
     std::vector<std::string> out;
-    auto blankPassword = [](char* value) {
-        if (char* colon = std::strchr(value, ':'))
-            for (char* p = colon + 1; *p; ++p) *p = '*';
+    std::vector<std::string> args(argv, argv + argc);
+    bool hidden = false;
+    auto hide = [&](std::string& arg, std::size_t valueAt) {
+        out.push_back(arg.substr(valueAt));
+        const std::size_t colon = arg.find(':', valueAt);
+        if (colon == std::string::npos || arg.size() - colon - 1 < std::strlen(kHiddenPassword)) return;
+        arg.replace(colon + 1, std::string::npos, kHiddenPassword);
+        hidden = true;
     };
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--add-user") == 0 && i + 1 < argc) {
-            out.emplace_back(argv[i + 1]);
-            blankPassword(argv[i + 1]);
-            ++i;
-        } else if (std::strncmp(argv[i], "--add-user=", 11) == 0) {
-            out.emplace_back(argv[i] + 11);
-            blankPassword(argv[i] + 11);
-        }
+        if (args[i] == "--add-user" && i + 1 < argc)
+            hide(args[++i], 0);
+        else if (args[i].rfind("--add-user=", 0) == 0)
+            hide(args[i], 11);
     }
+    if (!hidden) return out;
+    // The kernel lays the arguments out back to back; only then can they move.
+    bool contiguous = true;
+    for (int i = 0; i + 1 < argc; ++i)
+        if (argv[i + 1] != argv[i] + std::strlen(argv[i]) + 1) contiguous = false;
+    if (!contiguous) {
+        for (int i = 0; i < argc; ++i) {
+            const std::size_t old = std::strlen(argv[i]);
+            std::memset(argv[i], 0, old);
+            std::memcpy(argv[i], args[i].data(), args[i].size());
+        }
+        return out;
+    }
+    char* const end = argv[argc - 1] + std::strlen(argv[argc - 1]) + 1;
+    char* p = argv[0];
+    for (int i = 0; i < argc; ++i) {
+        std::memmove(p, args[i].c_str(), args[i].size() + 1);
+        argv[i] = p;
+        p += args[i].size() + 1;
+    }
+    std::memset(p, 0, static_cast<std::size_t>(end - p));
     return out;
+}
+
+// Every connection costs a descriptor; the soft limit is often far below
+// what the system allows the program.
+void raiseDescriptorLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur >= lim.rlim_max) return;
+    lim.rlim_cur = lim.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &lim) != 0)
+        std::fprintf(stderr, "chengfeng-service: cannot raise the descriptor limit: %s\n", std::strerror(errno));
 }
 
 std::optional<std::string> readPassword(const std::string& name) {
@@ -141,22 +179,31 @@ std::optional<Archive> loadArchive(const QString& file, const QString& version, 
         return std::nullopt;
     }
     Archive a;
-    a.download.bytes = f.readAll();
-    a.download.path = QByteArray("/") + urlPath;
+    a.download.bytes = f.readAll().toStdString();
+    a.download.path = std::string("/") + urlPath;
     a.offer.version = version.toStdString();
     a.offer.urlPath = urlPath;
-    a.offer.crc = cf::update::crc32Of(
-        std::string_view(a.download.bytes.constData(), static_cast<std::size_t>(a.download.bytes.size())));
+    a.offer.crc = cf::update::crc32Of(a.download.bytes);
     if (a.download.bytes.size() <= 8192)
         fail(std::string("warning: ") + file.toStdString() +
              " has 8192 bytes or fewer; clients take such a download for no update");
     return a;
 }
 
+// Stops a thread's event loop and waits for it on the way out.
+struct ThreadStop {
+    QThread& thread;
+    ~ThreadStop() {
+        thread.quit();
+        thread.wait();
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> addUsers = takeAddUsers(argc, argv);
+    raiseDescriptorLimit();
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("chengfeng-service"));
@@ -189,9 +236,62 @@ int main(int argc, char** argv) {
         "add-user", "Create an account; without :PASSWORD the password is read from standard input.",
         "NAME[:PASSWORD]");
     const QCommandLineOption optSetupOnly("setup-only", "Import, create accounts and fill the history, then exit.");
-    cli.addOptions({optHttpPort, optDataPort, optBind, optDb, optImport, optDemoInterval, optDemoHistory, optSeed,
-                    optAccessWord, optParamKey, optStampTtl, optUpdate, optUpdateVersion, optUpdater, optUpdaterVersion,
-                    optAddUser, optSetupOnly});
+    // Bounds against hostile peers.
+    const QCommandLineOption optMaxConnections("max-connections",
+                                               "Connections each server takes at once (default 1000).", "N", "1000");
+    const QCommandLineOption optMaxPerAddress(
+        "max-connections-per-address", "Connections each server takes from one address (default 32).", "N", "32");
+    const QCommandLineOption optHttpMaxHeader(
+        "http-max-header", "Bytes of a request line and its header fields (default 8192).", "BYTES", "8192");
+    const QCommandLineOption optHttpMaxBody("http-max-body", "Bytes of a request body (default 4096).", "BYTES",
+                                            "4096");
+    const QCommandLineOption optHttpTimeout(
+        "http-timeout", "Seconds for a request to arrive whole, also after the one before (default 10).", "SECONDS",
+        "10");
+    const QCommandLineOption optHttpWriteTimeout(
+        "http-write-timeout", "Seconds for a peer to take a whole response (default 60).", "SECONDS", "60");
+    const QCommandLineOption optLoginRate("login-rate", "Web logins per address and minute, also at once (default 20).",
+                                          "N", "20");
+    const QCommandLineOption optRegisterRate(
+        "register-rate", "Registrations per address and minute, also at once (default 5).", "N", "5");
+    const QCommandLineOption optLoginBackoffMax(
+        "login-backoff-max", "Longest wait of a name after failed logins, in seconds (default 60).", "SECONDS", "60");
+    const QCommandLineOption optLoginTimeout("data-login-timeout",
+                                             "Seconds a data connection has to log in (default 5).", "SECONDS", "5");
+    const QCommandLineOption optFrameTimeout(
+        "frame-timeout", "Seconds for a frame to arrive whole on a data connection (default 10).", "SECONDS", "10");
+    const QCommandLineOption optMaxPartial(
+        "max-partial-bytes", "Bytes of incomplete frames held for all data connections (default 67108864).", "BYTES",
+        "67108864");
+    cli.addOptions({optHttpPort,
+                    optDataPort,
+                    optBind,
+                    optDb,
+                    optImport,
+                    optDemoInterval,
+                    optDemoHistory,
+                    optSeed,
+                    optAccessWord,
+                    optParamKey,
+                    optStampTtl,
+                    optUpdate,
+                    optUpdateVersion,
+                    optUpdater,
+                    optUpdaterVersion,
+                    optAddUser,
+                    optSetupOnly,
+                    optMaxConnections,
+                    optMaxPerAddress,
+                    optHttpMaxHeader,
+                    optHttpMaxBody,
+                    optHttpTimeout,
+                    optHttpWriteTimeout,
+                    optLoginRate,
+                    optRegisterRate,
+                    optLoginBackoffMax,
+                    optLoginTimeout,
+                    optFrameTimeout,
+                    optMaxPartial});
     cli.process(app);
 
     const auto httpPort = number(cli.value(optHttpPort), 0, 65535);
@@ -217,20 +317,54 @@ int main(int argc, char** argv) {
         cli.isSet(optParamKey) ? cli.value(optParamKey).toStdString() : std::string(cf::secrets::kDefaultWebApiKey);
     if (accessWord.empty() || paramKey.empty()) return fail("--access-word and --param-key must not be empty"), 1;
 
+    struct Bound {
+        const QCommandLineOption& option;
+        long long lo, hi;
+        const char* unit;
+        std::optional<long long> value = std::nullopt;
+    };
+    Bound bounds[] = {
+        {optMaxConnections, 1, 1'000'000, "connections"},
+        {optMaxPerAddress, 1, 1'000'000, "connections"},
+        {optHttpMaxHeader, 256, 1024 * 1024, "bytes"},
+        {optHttpMaxBody, 0, 64 * 1024 * 1024, "bytes"},
+        {optHttpTimeout, 1, 3600, "seconds"},
+        {optHttpWriteTimeout, 1, 3600, "seconds"},
+        {optLoginRate, 1, 60'000, "attempts"},
+        {optRegisterRate, 1, 60'000, "attempts"},
+        {optLoginBackoffMax, 1, 86400, "seconds"},
+        {optLoginTimeout, 1, 3600, "seconds"},
+        {optFrameTimeout, 1, 3600, "seconds"},
+        {optMaxPartial, 1024 * 1024, 1LL << 40, "bytes"},
+    };
+    for (Bound& b : bounds) {
+        b.value = number(cli.value(b.option), b.lo, b.hi);
+        if (!b.value)
+            return fail("--" + b.option.names().first().toStdString() + " takes " + b.unit + " from " +
+                        std::to_string(b.lo) + " to " + std::to_string(b.hi)),
+                   1;
+    }
+    auto bound = [&](const QCommandLineOption& o) {
+        for (const Bound& b : bounds)
+            if (&b.option == &o) return *b.value;
+        return 0LL;
+    };
+
     WebApiConfig webConfig;
     webConfig.stampTtl = *stampTtl;
-    QList<Download> downloads;
+    webConfig.loginBackoffMaxMs = bound(optLoginBackoffMax) * 1000;
+    std::vector<Download> downloads;
     if (cli.isSet(optUpdate)) {
         auto a = loadArchive(cli.value(optUpdate), cli.value(optUpdateVersion), "download/update.zip", "update");
         if (!a) return 1;
         webConfig.program = a->offer;
-        downloads.append(a->download);
+        downloads.push_back(std::move(a->download));
     }
     if (cli.isSet(optUpdater)) {
         auto a = loadArchive(cli.value(optUpdater), cli.value(optUpdaterVersion), "download/up.zip", "updater");
         if (!a) return 1;
         webConfig.updater = a->offer;
-        downloads.append(a->download);
+        downloads.push_back(std::move(a->download));
     }
 
     std::unique_ptr<Store> store;
@@ -266,28 +400,73 @@ int main(int argc, char** argv) {
     }
     if (cli.isSet(optSetupOnly)) return 0;
 
-    WebApi api(*store, webConfig, &utcNowSeconds, &randomU32);
-    HttpFront http(api, paramKey, downloads);
+    // The web API, the data service and the draw clock each work in a
+    // thread of their own, each with its own connection to the store.
+    std::unique_ptr<Store> webStore, dataStore;
+    try {
+        webStore = std::make_unique<Store>(cli.value(optDb).toStdString());
+        dataStore = std::make_unique<Store>(cli.value(optDb).toStdString());
+    } catch (const StoreError& e) {
+        return fail(e.what()), 1;
+    }
+    WebApi api(*webStore, webConfig, &utcNowSeconds, &randomU32);
+    HttpLimits httpLimits;
+    httpLimits.maxConnections = static_cast<std::size_t>(bound(optMaxConnections));
+    httpLimits.maxConnectionsPerAddress = static_cast<std::size_t>(bound(optMaxPerAddress));
+    httpLimits.maxHeaderBytes = static_cast<std::size_t>(bound(optHttpMaxHeader));
+    httpLimits.maxBodyBytes = static_cast<std::size_t>(bound(optHttpMaxBody));
+    httpLimits.requestTimeoutMs = bound(optHttpTimeout) * 1000;
+    httpLimits.writeTimeoutMs = bound(optHttpWriteTimeout) * 1000;
+    httpLimits.loginsPerMinute = bound(optLoginRate);
+    httpLimits.registrationsPerMinute = bound(optRegisterRate);
+    HttpFront http(api, paramKey, std::move(downloads), httpLimits);
+
     DataConfig dataConfig;
     dataConfig.accessWord = accessWord;
     dataConfig.webLoginTtl = *stampTtl;
-    DataServer data(*store, dataConfig);
+    dataConfig.maxConnections = httpLimits.maxConnections;
+    dataConfig.maxConnectionsPerAddress = httpLimits.maxConnectionsPerAddress;
+    dataConfig.loginTimeoutMs = bound(optLoginTimeout) * 1000;
+    dataConfig.frameTimeoutMs = bound(optFrameTimeout) * 1000;
+    dataConfig.maxPartialBytes = static_cast<std::size_t>(bound(optMaxPartial));
+    QThread dataThread;
+    dataThread.setObjectName(QStringLiteral("data service"));
+    auto* data = new DataServer(*dataStore, dataConfig);
+    data->moveToThread(&dataThread);
+    QObject::connect(&dataThread, &QThread::finished, data, &QObject::deleteLater);
+    dataThread.start();
+    const ThreadStop stopData{dataThread};
 
-    const quint16 boundHttp = http.listen(bind, static_cast<quint16>(*httpPort));
-    if (boundHttp == 0) return fail("cannot listen for the web API on port " + std::to_string(*httpPort)), 2;
-    if (!data.listen(bind, static_cast<quint16>(*dataPort)))
+    std::string httpError;
+    const quint16 boundHttp = http.listen(bind.toString().toStdString(), static_cast<quint16>(*httpPort), httpError);
+    if (boundHttp == 0)
+        return fail("cannot listen for the web API on port " + std::to_string(*httpPort) + ": " + httpError), 2;
+    bool dataListening = false;
+    QString dataError;
+    quint16 boundData = 0;
+    QMetaObject::invokeMethod(
+        data,
+        [&] {
+            dataListening = data->listen(bind, static_cast<quint16>(*dataPort));
+            dataError = data->errorString();
+            boundData = data->port();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!dataListening)
         return fail("cannot listen for the data service on port " + std::to_string(*dataPort) + ": " +
-                    data.errorString().toStdString()),
+                    dataError.toStdString()),
                2;
     const QString host = bind.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + bind.toString() + QLatin1Char(']')
                              : bind.toString();
     const bool anyAddress = bind == QHostAddress::AnyIPv4 || bind == QHostAddress::AnyIPv6 || bind == QHostAddress::Any;
-    http.setFallbackHost((anyAddress ? QStringLiteral("127.0.0.1") : host) + QLatin1Char(':') +
-                         QString::number(boundHttp));
+    http.setFallbackHost(
+        ((anyAddress ? QStringLiteral("127.0.0.1") : host) + QLatin1Char(':') + QString::number(boundHttp))
+            .toStdString());
+    http.start();
 
     DrawClock clock(*store, gen, static_cast<int>(*demoInterval));
-    QObject::connect(&clock, &DrawClock::drawn, &data, &DataServer::pushDraw);
+    QObject::connect(&clock, &DrawClock::drawn, data, &DataServer::pushDraw);
     QObject::connect(&clock, &DrawClock::drawn, [](const QString& issue, const QString& number) {
         std::fprintf(stderr, "chengfeng-service: draw %s,%s\n", qPrintable(issue), qPrintable(number));
     });
@@ -307,10 +486,11 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    std::printf("listening http=%s:%u data=%s:%u\n", qPrintable(host), boundHttp, qPrintable(host), data.port());
+    std::printf("listening http=%s:%u data=%s:%u\n", qPrintable(host), boundHttp, qPrintable(host), boundData);
     std::fflush(stdout);
 
     const int rc = app.exec();
+    http.stop();
     std::fprintf(stderr, "chengfeng-service: stopped\n");
     return rc;
 }
