@@ -78,6 +78,7 @@ private slots:
     void cleanupTestCase();
     void commandLineAccounts();
     void hostCheck();
+    void infoPages();
     void registration();
     void webLogin();
     void statusWords();
@@ -193,11 +194,12 @@ void ServiceLoopbackTest::commandLineAccounts() {
         const std::string s = cf::webapi::decodeReply(get("api/SoftApi/GetServer").toStdString(), kKey).data;
         QCOMPARE(login(cf::webapi::serverDataParams(name, pw, s, s, 1)).code, 1);
     }
-    // The password given as an argument no longer shows in the process list.
+    // The password given as an argument no longer shows in the process
+    // list, nor does its length: a fixed text stands in its place.
     QFile cmdline(QString("/proc/%1/cmdline").arg(proc.processId()));
     QVERIFY(cmdline.open(QIODevice::ReadOnly));
     const QByteArray args = cmdline.readAll();
-    QVERIFY(args.contains("fromargs"));
+    QVERIFY(args.contains(QByteArray("--add-user") + '\0' + "fromargs:***" + '\0' + "--http-port" + '\0'));
     QVERIFY(!args.contains("argvpw88"));
 }
 
@@ -206,6 +208,29 @@ void ServiceLoopbackTest::hostCheck() {
     int status = 0;
     get("api/SoftApi/Nothing", &status);
     QCOMPARE(status, 404);
+
+    // An HTTP/1.0 connection is closed after the response, even when it
+    // asks to be kept.
+    QTcpSocket old;
+    old.connectToHost(QHostAddress::LocalHost, httpPort);
+    QVERIFY(old.waitForConnected(5000));
+    old.write("GET /api/SoftApi/Login HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(old.state(), QAbstractSocket::UnconnectedState, 5000);
+    const QByteArray reply = old.readAll();
+    QVERIFY2(reply.startsWith("HTTP/1.0 200") && reply.endsWith("\"OK\""), reply.constData());
+}
+
+// The pages the client opens in the browser: UTF-8 HTML with a title.
+void ServiceLoopbackTest::infoPages() {
+    for (const char* path : {"html/article/201810/11/39.html", "support"}) {
+        QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(QString("http://127.0.0.1:%1/").arg(httpPort) + path)));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QString("text/html; charset=utf-8"));
+        const QString page = QString::fromUtf8(reply->readAll());
+        QVERIFY2(page.contains(QRegularExpression("<title>乘风彩票趋势分析 — (更新说明|意见建议)</title>")), path);
+        reply->deleteLater();
+    }
 }
 
 void ServiceLoopbackTest::registration() {
