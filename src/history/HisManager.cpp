@@ -34,10 +34,11 @@ std::string_view trimmed(std::string_view s) {
 THisManager::THisManager(std::filesystem::path programDir) : m_file(std::move(programDir) / FileName) {}
 
 void THisManager::LoadHis() {
+    removeInterruptedSaves(m_file);
     std::error_code ec;
     if (!std::filesystem::exists(m_file, ec)) return;
     try {
-        LoadFromBytes(readWholeFile(m_file));
+        LoadFromBytes(readDataFile(m_file, MaxFileSize));
     } catch (const StreamError&) {
         m_unreadFile = true;
         throw;
@@ -55,7 +56,7 @@ bool THisManager::addHis(std::string_view qs, std::string_view hm) {
     qs = trimmed(qs).substr(0, 11);
     hm = trimmed(hm).substr(0, 5);
     const std::int32_t key = issueKey(qs);
-    if (!(LastData < key)) return false;
+    if (!(LastData < key) || getCount() >= MaxRecords) return false;
 
     // A fragment shorter than a record at the end of the file is not a
     // record; the new one goes right after the last whole record.

@@ -26,15 +26,22 @@ public:
     static constexpr std::size_t RecSize = sizeof(TDrawRec);
     static constexpr std::size_t HeadSize = 0;
     static constexpr const char* FileName = "Data.db";
+    // The most records a history can hold: an issue is a date of two-digit
+    // year, month and day with at most 120 draws a day. A longer file is
+    // refused on load, and offers beyond it are dropped.
+    static constexpr int MaxRecords = 100 * 12 * 31 * 120;
+    static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{MaxRecords} * RecSize + RecSize - 1;
 
     // programDir: the directory that holds "Data.db".
     explicit THisManager(std::filesystem::path programDir);
 
     // Reads "Data.db" whole. A missing file changes nothing; a file that
     // exists but cannot be read throws StreamError and leaves the history as
-    // it was. After such a failure Save refuses to write (see Save) until a
-    // load succeeds, so what is in memory never replaces a file that could
-    // not be read.
+    // it was: so does one that is not a regular file (a FIFO, a device, a
+    // directory), refused at once, and one larger than MaxFileSize. After
+    // such a failure Save refuses to write (see Save) until a load succeeds,
+    // so what is in memory never replaces a file that could not be read.
+    // Temporary files left by an interrupted save are removed.
     void LoadHis();
     // Replaces the history by the given file image (as LoadHis would read it).
     void LoadFromBytes(std::vector<std::uint8_t> bytes);
@@ -53,12 +60,14 @@ public:
     // Kept for the callers' sequence (MoveLast, addHis, Save); appends always
     // go to the end.
     void MoveLast() {}
-    // Offers a draw; appended only when its key is above LastData. Not saved.
-    // Returns whether it was appended.
+    // Offers a draw; appended only when its key is above LastData and the
+    // history holds fewer than MaxRecords. Not saved. Returns whether it was
+    // appended.
     bool addHis(std::string_view qs, std::string_view hm);
     // Writes the whole history to "Data.db" (through a temporary file that is
-    // renamed over it). Throws StreamError, and the old file stays intact,
-    // when the write fails or when the last LoadHis could not read the file.
+    // renamed over it; a symbolic link is written through, the file's mode
+    // is kept). Throws StreamError, and the old file stays intact, when the
+    // write fails or when the last LoadHis could not read the file.
     void Save();
     // The first history batch has been processed: adds the pending draw.
     void RefHis();

@@ -2,16 +2,21 @@
 #include "history/DemoHistory.h"
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
+#include "settings/FifoGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <csignal>
 
 #if defined(__unix__)
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -169,6 +174,105 @@ TEST(HisManager, UnreadableFileIsNeverWrittenOver) {
 }
 
 #if defined(__unix__)
+TEST(HisManager, SpecialAndOversizedFilesAreRefusedAtOnce) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a device", [](const TempDir& d) { fs::create_symlink("/dev/zero", d / "Data.db"); },
+         "a character device, not a regular file"},
+        {"larger than any history",
+         [](const TempDir& d) {
+             d.write("Data.db", "");
+             fs::resize_file(d / "Data.db", THisManager::MaxFileSize + 1);  // sparse: no disk used
+         },
+         "more than such a file can hold"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        c.make(dir);
+        THisManager h(dir.path());
+        try {
+            h.LoadHis();
+            ADD_FAILURE() << c.name << ": loaded";
+        } catch (const cf::StreamError& e) {
+            EXPECT_NE(e.describe().find((dir / "Data.db").string()), std::string::npos) << e.describe();
+            EXPECT_NE(e.describe().find(c.says), std::string::npos) << e.describe();
+        }
+        EXPECT_EQ(h.getCount(), 0) << c.name;
+        h.addHis("20190211001", "11111");
+        EXPECT_THROW(h.Save(), cf::StreamError) << c.name;
+    }
+
+    // A FIFO: refused without waiting for a writer, and never replaced.
+    TempDir dir;
+    cf::test::FifoGuard fifo(dir / "Data.db");
+    ASSERT_TRUE(fifo.made());
+    THisManager h(dir.path());
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        h.LoadHis();
+        ADD_FAILURE() << "a FIFO was loaded";
+    } catch (const cf::StreamError& e) {
+        EXPECT_NE(e.describe().find("Data.db (a FIFO, not a regular file)"), std::string::npos) << e.describe();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    h.addHis("20190211001", "11111");
+    EXPECT_THROW(h.Save(), cf::StreamError);
+    EXPECT_TRUE(fs::is_fifo(dir / "Data.db"));
+}
+
+TEST(HisManager, SaveKeepsTheModeAndWritesThroughALink) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir / "data");
+    {
+        THisManager h(dir / "data");
+        h.addHis("20190211001", "11111");
+        h.Save();
+    }
+    fs::permissions(dir / "data" / "Data.db", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(fs::path("data") / "Data.db", dir / "Data.db");
+
+    THisManager h(dir.path());
+    h.LoadHis();
+    ASSERT_EQ(h.getCount(), 1);
+    h.addHis("20190211002", "22222");
+    h.Save();
+    EXPECT_TRUE(fs::is_symlink(dir / "Data.db")) << "the link stays a link";
+    EXPECT_EQ(fs::file_size(dir / "data" / "Data.db"), 36u) << "its target has the new history";
+    EXPECT_EQ(fs::status(dir / "data" / "Data.db").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), {}), 1) << "no temporary file beside the target";
+}
+
+TEST(HisManager, InterruptedSavesAreRemovedAtTheNextLoadOrSave) {
+    // A save killed while writing leaves its temporary file; one that is
+    // still being written is held by its writer and must stay.
+    TempDir dir;
+    dir.write("Data.db.saving-k1ll3d", std::string(1000, 'x'));
+    dir.write("Data.db.saving-w0rk1n", std::string(1000, 'y'));
+    dir.write("Data.db.bak", "mine");
+    const int writer = ::open((dir / "Data.db.saving-w0rk1n").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+
+    THisManager h(dir.path());
+    h.LoadHis();
+    EXPECT_FALSE(dir.exists("Data.db.saving-k1ll3d"));
+    EXPECT_TRUE(dir.exists("Data.db.saving-w0rk1n"));
+    EXPECT_TRUE(dir.exists("Data.db.bak"));
+
+    ::close(writer);  // that writer was killed too
+    h.addHis("20190211001", "11111");
+    h.Save();
+    EXPECT_FALSE(dir.exists("Data.db.saving-w0rk1n"));
+    EXPECT_EQ(dir.read("Data.db.bak"), "mine");
+    EXPECT_EQ(dir.read("Data.db").size(), 18u);
+}
+
 TEST(HisManager, FailedSaveKeepsTheOldFile) {
     // A disk that fills up in the middle of a save: the file size limit makes
     // the write fail after a few bytes, for root as for anyone.
