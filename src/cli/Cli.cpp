@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "platform/DirectoryLock.h"
 #include "platform/FileIo.h"
 
 #include <algorithm>
@@ -84,6 +85,18 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         }
         cmd = &found->second;
         args.words.erase(args.words.begin());
+        DirectoryLock lock;
+        if (!args.words.empty() && cmd->writingVerbs.count(args.words.front())) {
+            lock = DirectoryLock::acquire(args.dir, DirectoryLock::Holder::Command, {kWaitForClient, kWaitForCommand});
+            if (!lock.held()) {
+                err << "chengfeng-cli: "
+                    << (lock.busyWith() == DirectoryLock::Holder::Client
+                            ? kClientRunningText
+                            : "another command is writing in this directory")
+                    << " (" << args.dir.string() << "); nothing was changed\n";
+                return kExitFailure;
+            }
+        }
         return cmd->run(args);
     } catch (const UsageError& e) {
         err << "chengfeng-cli: " << e.message << "\n";

@@ -3,10 +3,12 @@
 // subcommand lives in its own source file and registers itself with a
 // CliRegistrar at static-initialisation time.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,20 @@ struct CliCommand {
     std::string name;   // e.g. "history" (the first word of the command line)
     std::string usage;  // one or more usage lines, without the program name
     std::function<int(CliArgs&)> run;
+    // The verbs (the word after the name) that change the files of the
+    // program directory, e.g. {"set"}. The runner holds the directory's
+    // writers' lock while such a verb runs, so the command reads the files
+    // afresh under it and no other writer's change is lost; while the client
+    // has the directory, the command waits a short time and then fails.
+    std::set<std::string> writingVerbs = {};
 };
+
+// How long a writing command waits for the directory while the client holds
+// it, and while another command does.
+inline constexpr std::chrono::milliseconds kWaitForClient{2000};
+inline constexpr std::chrono::milliseconds kWaitForCommand{30000};
+// The message of a writing command that found the client in the directory.
+inline constexpr const char* kClientRunningText = "the client is running in this directory";
 
 class CliRegistrar {
 public:

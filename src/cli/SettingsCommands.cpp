@@ -15,10 +15,11 @@ int settingsCommand(CliArgs& a) {
     const bool ok = (verb == "get" && (n == 2 || n == 3)) || (verb == "set" && n == 3) || (verb == "list" && n == 1);
     if (!ok) throw UsageError{"bad settings arguments"};
 
-    TMyPara para(a.dir);
+    // Reading writes nothing, so it works in a read-only directory.
+    TMyPara para(a.dir, verb == "set" ? TMyPara::Access::ReadWrite : TMyPara::Access::ReadOnly);
     if (para.loadError()) {
         // Never write over a file we could not read.
-        *a.err << "chengfeng-cli: " << para.encryptedPath().string() << ": " << *para.loadError() << "\n";
+        *a.err << "chengfeng-cli: " << *para.loadError() << "\n";
         return kExitFailure;
     }
     if (verb == "get") {
@@ -36,7 +37,8 @@ const CliRegistrar reg{{"settings",
                         "settings get KEY [DEFAULT]\n"
                         "settings set KEY VALUE\n"
                         "settings list",
-                        settingsCommand}};
+                        settingsCommand,
+                        {"set"}}};
 
 }  // namespace
 }  // namespace cf::cli

@@ -283,7 +283,9 @@ void MainWindowTest::damagedSettingsAreReported() {
     const std::string damaged("\x05\0\0\0\0\0\0\0abcde", 13);
     m_dir->write("soft.dll", damaged);
     auto w = makeWindow();
-    QCOMPARE(m_reports, QStringList{QStringLiteral("Invalid buffer size for decryption")});
+    QCOMPARE(m_reports,
+             QStringList{QStringLiteral(
+                 "soft.dll: Invalid buffer size for decryption — the program starts with default settings")});
     QVERIFY(feature<cf::TSoundController>(*w)->playSound());
     QCOMPARE(feature<cf::TReminderController>(*w)->itxdm, 5);
     w.reset();

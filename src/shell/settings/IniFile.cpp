@@ -3,7 +3,9 @@
 #include "platform/FileIo.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
+#include <unordered_map>
 
 namespace cf {
 
@@ -55,37 +57,15 @@ std::pair<std::size_t, std::size_t> findSection(const std::vector<std::string>& 
     return {begin, lines.size()};
 }
 
-void setEntry(std::vector<std::string>& lines, std::string_view section, std::string_view key, std::string_view value) {
-    std::string entry = std::string(key) + "=" + std::string(value);
-    auto [begin, end] = findSection(lines, section);
-    if (begin == std::string::npos) {
-        if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::move(entry));
-        return;
-    }
-    std::size_t lastEntry = begin;  // insert after the section's last non-blank line
-    for (std::size_t i = begin; i < end; ++i) {
-        std::string_view k, v;
-        if (isEntry(lines[i], k, v) && equalsNoCase(k, key)) {
-            lines[i] = std::move(entry);
-            return;
-        }
-        if (!trim(lines[i]).empty()) lastEntry = i + 1;
-    }
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastEntry), std::move(entry));
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
 }
 
-}  // namespace
-
-IniFile::IniFile(std::filesystem::path file) : m_file(std::move(file)) {}
-
-std::vector<std::string> IniFile::readLines() const {
-    std::error_code ec;
-    if (!std::filesystem::exists(m_file, ec)) return {};
-    const std::vector<std::uint8_t> raw = readWholeFile(m_file);
+std::vector<std::string> splitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::string_view text(reinterpret_cast<const char*>(raw.data()), raw.size());
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     while (!text.empty()) {
         std::size_t nl = text.find('\n');
@@ -98,14 +78,7 @@ std::vector<std::string> IniFile::readLines() const {
     return lines;
 }
 
-void IniFile::writeLines(const std::vector<std::string>& lines) const {
-    std::string text;
-    for (const std::string& l : lines) text.append(l).append("\r\n");
-    writeFileAtomically(m_file, text);
-}
-
-std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) const {
-    const std::vector<std::string> lines = readLines();
+std::vector<std::string> sectionValues(const std::vector<std::string>& lines, std::string_view section) {
     auto [begin, end] = findSection(lines, section);
     std::vector<std::string> out;
     if (begin == std::string::npos) return out;
@@ -114,6 +87,69 @@ std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) co
         if (isEntry(lines[i], k, v)) out.push_back(std::string(k) + "=" + std::string(v));
     }
     return out;
+}
+
+// Sets the entries in the section: an existing entry (the first of its key)
+// is replaced in place, new ones follow the section's last non-blank line in
+// the given order, a missing section is added at the end. One pass over the
+// lines, one lookup per entry.
+void setEntries(std::vector<std::string>& lines, std::string_view section,
+                const std::vector<std::pair<std::string, std::string>>& entries) {
+    if (entries.empty()) return;
+    auto [begin, end] = findSection(lines, section);
+    if (begin == std::string::npos) {
+        if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        begin = end = lines.size();
+    }
+    std::unordered_map<std::string, std::size_t> existing;
+    std::size_t lastEntry = begin;  // new entries go after the section's last non-blank line
+    for (std::size_t i = begin; i < end; ++i) {
+        std::string_view k, v;
+        if (isEntry(lines[i], k, v)) existing.try_emplace(lowerAscii(k), i);
+        if (!trim(lines[i]).empty()) lastEntry = i + 1;
+    }
+    std::vector<std::string> added;
+    std::unordered_map<std::string, std::size_t> addedAt;
+    for (const auto& [key, value] : entries) {
+        std::string entry = key + "=" + value;
+        std::string lk = lowerAscii(key);
+        if (auto it = existing.find(lk); it != existing.end()) {
+            lines[it->second] = std::move(entry);
+        } else if (auto at = addedAt.find(lk); at != addedAt.end()) {
+            added[at->second] = std::move(entry);
+        } else {
+            addedAt.emplace(std::move(lk), added.size());
+            added.push_back(std::move(entry));
+        }
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(lastEntry), std::make_move_iterator(added.begin()),
+                 std::make_move_iterator(added.end()));
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path file) : m_file(std::move(file)) {}
+
+std::vector<std::string> IniFile::readLines() const {
+    std::error_code ec;
+    if (!std::filesystem::exists(m_file, ec)) return {};
+    const std::vector<std::uint8_t> raw = readDataFile(m_file, MaxFileSize);
+    return splitLines(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+}
+
+void IniFile::writeLines(const std::vector<std::string>& lines) const {
+    std::string text;
+    for (const std::string& l : lines) text.append(l).append("\r\n");
+    writeFileAtomically(m_file, text);
+}
+
+std::vector<std::string> IniFile::ReadSectionValues(std::string_view section) const {
+    return sectionValues(readLines(), section);
+}
+
+std::vector<std::string> IniFile::SectionValuesOf(std::string_view text, std::string_view section) {
+    return sectionValues(splitLines(text), section);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -130,7 +166,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
 void IniFile::WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) {
     std::vector<std::string> lines = readLines();
-    for (const auto& [k, v] : entries) setEntry(lines, section, k, v);
+    setEntries(lines, section, entries);
     writeLines(lines);
 }
 

@@ -4,6 +4,7 @@
 // created at the end when missing); every other line, comment and section is
 // kept as it was. Section and key names match without regard to case.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace cf {
 
 class IniFile {
 public:
+    // Larger files are refused: no settings file comes near it.
+    static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{64} << 20;
+
     explicit IniFile(std::filesystem::path file);
 
     const std::filesystem::path& path() const { return m_file; }
@@ -24,8 +28,12 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // Sets one entry and rewrites the file (crash-safe). Throws StreamError.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
-    // Sets several entries of one section with a single rewrite of the file.
+    // Sets several entries of one section with a single rewrite of the file,
+    // in time linear in the size of the file and of the entries.
     void WriteStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
+
+    // ReadSectionValues of a file's text held in memory.
+    static std::vector<std::string> SectionValuesOf(std::string_view text, std::string_view section);
 
 private:
     std::vector<std::string> readLines() const;

@@ -108,30 +108,57 @@ std::vector<std::uint8_t> TMyPara::Decrypt(const std::vector<std::uint8_t>& file
 }
 
 TMyPara::TMyPara(std::filesystem::path programDir, std::string keyText)
+    : TMyPara(std::move(programDir), Access::ReadWrite, std::move(keyText)) {}
+
+TMyPara::TMyPara(std::filesystem::path programDir, Access access, std::string keyText)
     : strRootPath(programDir / EncryptedName),
       strTmpPath(programDir / PlainName),
       m_keyText(std::move(keyText)),
-      ObjIni(strTmpPath) {
+      ObjIni(strTmpPath),
+      m_readOnly(access == Access::ReadOnly) {
+    if (!m_readOnly) {
+        removeInterruptedSaves(strRootPath);
+        removeInterruptedSaves(strTmpPath);
+    }
     try {
         std::error_code ec;
-        if (std::filesystem::exists(strRootPath, ec) && std::filesystem::file_size(strRootPath, ec) > 0) {
-            const std::vector<std::uint8_t> plain = Decrypt(readWholeFile(strRootPath), m_keyText);
-            writeFileAtomically(strTmpPath, std::span<const std::uint8_t>(plain));
+        std::vector<std::uint8_t> encrypted;
+        if (std::filesystem::exists(strRootPath, ec)) encrypted = readDataFile(strRootPath, IniFile::MaxFileSize);
+        if (encrypted.empty()) {
+            // No encrypted copy: whatever "Run.db" holds is used.
+            Load();
+        } else {
+            std::vector<std::uint8_t> plain;
+            try {
+                plain = Decrypt(encrypted, m_keyText);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(std::string(EncryptedName) + ": " + e.what());
+            }
+            if (m_readOnly) {
+                SLPara = IniFile::SectionValuesOf(
+                    std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), Section);
+            } else {
+                writeFileAtomically(strTmpPath, std::span<const std::uint8_t>(plain));
+                Load();
+            }
+            m_encryptedSafe = true;
         }
-        Load();
     } catch (const StreamError& e) {
         SLPara.clear();
         m_loadError = e.describe();
         m_unreadFile = true;
+        m_encryptedSafe = false;
     } catch (const std::exception& e) {
         SLPara.clear();
         m_loadError = e.what();
+        m_encryptedSafe = false;
     }
 }
 
 TMyPara::~TMyPara() {
+    if (m_readOnly || !m_encryptedSafe) return;
     std::error_code ec;
-    if (std::filesystem::exists(strRootPath, ec)) std::filesystem::remove(strTmpPath, ec);
+    std::filesystem::remove(strTmpPath, ec);
 }
 
 void TMyPara::Load() {
@@ -177,11 +204,13 @@ void TMyPara::Setbool(std::string_view key, bool b) {
 }
 
 void TMyPara::Save() {
+    if (m_readOnly) throw std::logic_error("the settings were opened for reading only");
     // Settings that could not be read are not replaced by the defaults.
     if (m_unreadFile)
         throw StreamError(kStreamWriteError, strRootPath,
                           "the settings could not be read, so they are not written over");
     std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(SLPara.size());
     for (const std::string& line : SLPara) {
         std::size_t eq = line.find('=');
         std::string name = line.substr(0, eq);
@@ -191,9 +220,10 @@ void TMyPara::Save() {
     if (!entries.empty()) ObjIni.WriteStrings(Section, entries);
     std::error_code ec;
     if (std::filesystem::exists(strTmpPath, ec)) {
-        const std::vector<std::uint8_t> plain = readWholeFile(strTmpPath);
+        const std::vector<std::uint8_t> plain = readDataFile(strTmpPath, IniFile::MaxFileSize);
         const std::vector<std::uint8_t> enc = Encrypt(plain, m_keyText);
         writeFileAtomically(strRootPath, std::span<const std::uint8_t>(enc));
+        m_encryptedSafe = true;
     }
 }
 

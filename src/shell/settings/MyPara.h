@@ -24,14 +24,23 @@ public:
     static constexpr const char* Section = "config";
     static constexpr const char* DamagedText = "Invalid buffer size for decryption";
 
+    // ReadWrite: the store of a program that changes the settings (the
+    // client, a setting command). ReadOnly: the settings are only read; no
+    // file is written or removed, so it works in a read-only directory.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Builds both paths in programDir; a non-empty "soft.dll" is decrypted
-    // into "Run.db" first; then Load. keyText is the key text of the file
-    // encryption (the build setting CF_SETTINGS_KEY by default).
-    // A damaged "soft.dll" does not throw: the store starts empty (every
-    // setting takes its default), leaves both files as they are, and
-    // loadError() says what happened so the caller can report it.
+    // (ReadWrite: into "Run.db"; ReadOnly: in memory only); then Load.
+    // keyText is the key text of the file encryption (the build setting
+    // CF_SETTINGS_KEY by default).
+    // A damaged or unreadable settings file does not throw: the store starts
+    // empty (every setting takes its default), leaves the files as they are,
+    // and loadError() says what happened, naming the file, so the caller can
+    // report it.
     explicit TMyPara(std::filesystem::path programDir, std::string keyText = CF_SETTINGS_KEY);
-    // Deletes "Run.db" when "soft.dll" exists.
+    TMyPara(std::filesystem::path programDir, Access access, std::string keyText = CF_SETTINGS_KEY);
+    // ReadWrite: deletes "Run.db", but only once "soft.dll" has been read or
+    // written in this run, so the plain file is never the only copy lost.
     ~TMyPara();
     TMyPara(const TMyPara&) = delete;
     TMyPara& operator=(const TMyPara&) = delete;
@@ -55,7 +64,8 @@ public:
     void Set(const settings::TextKey& key, std::string_view value) { SetPara(key.name, value); }
     // Writes every line into "Run.db" and encrypts it into "soft.dll".
     // Throws StreamError when a file cannot be written, or when a settings
-    // file could not be read at start (a damaged "soft.dll" is replaced).
+    // file could not be read at start (a damaged "soft.dll" is replaced);
+    // std::logic_error for a ReadOnly store.
     void Save();
 
     const std::vector<std::string>& lines() const { return SLPara; }
@@ -76,7 +86,9 @@ private:
     IniFile ObjIni;
     std::vector<std::string> SLPara;
     std::optional<std::string> m_loadError;
-    bool m_unreadFile = false;  // a settings file exists but could not be read
+    bool m_readOnly = false;
+    bool m_unreadFile = false;     // a settings file exists but could not be read
+    bool m_encryptedSafe = false;  // "soft.dll" was read or written in this run
 };
 
 }  // namespace cf

@@ -78,7 +78,8 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
     } catch (const std::exception& e) {
         reportError(describeException(e));
     }
-    if (const auto& err = para().loadError()) reportError(QString::fromStdString(*err));
+    if (const auto& err = para().loadError())
+        reportError(QString::fromStdString(*err) + QStringLiteral(" — the program starts with default settings"));
     m_dispatch = new TMessageDispatch(this);
     m_dispatch->own(WM_SHOWINSTANCE, this, [this](TMsgEvent&) { ShowInstance(); });
     bclose = false;
