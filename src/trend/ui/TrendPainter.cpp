@@ -1,0 +1,208 @@
+#include "trend/ui/TrendPainter.h"
+
+#include "stats/DataFile.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+
+namespace cf {
+
+const char* const kOverviewTitle = "大趋势图";
+
+namespace {
+
+QColor rgbColor(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | rgb));
+}
+
+QRect toQRect(const TRectI& r, const QPoint& o) {
+    return QRect(o.x() + r.left, o.y() + r.top, r.width(), r.height());
+}
+
+// The offset that puts a stroke of one logical pixel exactly on the device
+// pixels of its logical pixel: an even device width is centred on the
+// point, an odd one lies right and below it.
+qreal strokeOffset(const QPainter& p) {
+    const qreal dpr = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    const int dw = std::max(1, static_cast<int>(std::lround(dpr)));
+    return dw % 2 == 0 ? 0.5 : (dw - 1) / (2.0 * dw);
+}
+
+QPen linePen(std::uint32_t rgb) {
+    QPen pen(rgbColor(rgb));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+}
+
+// The grid's dotted pen: three pixels on, three off.
+QPen dottedPen(std::uint32_t rgb) {
+    QPen pen = linePen(rgb);
+    pen.setDashPattern({3, 3});
+    return pen;
+}
+
+void paintFrames(QPainter& p, const QPoint& o, const std::vector<TRectI>& frames) {
+    const QColor green = rgbColor(trendrgb::kFrame);
+    for (const TRectI& r : frames) {
+        const QRect q = toQRect(r, o);
+        p.fillRect(QRect(q.left(), q.top(), q.width(), 1), green);
+        p.fillRect(QRect(q.left(), q.bottom(), q.width(), 1), green);
+        p.fillRect(QRect(q.left(), q.top(), 1, q.height()), green);
+        p.fillRect(QRect(q.right(), q.top(), 1, q.height()), green);
+    }
+}
+
+void paintPanel(QPainter& p, const QPoint& o, const TPanelScene& panel, QPolygon& scratch) {
+    if (panel.rect.empty()) return;
+    p.save();
+    p.setClipRect(toQRect(panel.rect, o));
+    const qreal off = strokeOffset(p);
+    // Strokes: the guides under everything else.
+    if (!panel.guides.empty()) {
+        p.save();
+        p.translate(o.x() + off, o.y() + off);
+        for (const TGuideLine& g : panel.guides) {
+            if (g.x2 <= g.x1) continue;
+            p.setPen(dottedPen(g.rgb));
+            p.drawLine(g.x1, g.y, g.x2 - 1, g.y);
+        }
+        p.restore();
+    }
+    // Fills: one colour at a time, so a page of candles is a handful of
+    // colour changes.
+    for (const TFill& f : panel.fills) p.fillRect(toQRect(f.r, o), rgbColor(f.rgb));
+    if (!panel.lines.empty()) {
+        p.save();
+        p.translate(o.x() + off, o.y() + off);
+        for (const TPolyline& line : panel.lines) {
+            if (line.points.empty()) continue;
+            scratch.resize(static_cast<int>(line.points.size()));
+            for (std::size_t i = 0; i < line.points.size(); ++i)
+                scratch[static_cast<int>(i)] = QPoint(line.points[i].x, line.points[i].y);
+            p.setPen(linePen(line.rgb));
+            if (scratch.size() == 1)
+                p.drawPoint(scratch[0]);
+            else
+                p.drawPolyline(scratch);
+        }
+        p.restore();
+    }
+    p.restore();
+}
+
+}  // namespace
+
+QRect OverviewRect(const QRect& area) {
+    const TGridLayout g = LayoutGrid(area.width(), area.height());
+    return toQRect(g.OverviewRect(), area.topLeft());
+}
+
+void PaintTrendScene(QPainter& p, const QPoint& origin, const TTrendScene& scene) {
+    QPolygon scratch;
+    paintFrames(p, origin, scene.frames);
+    paintPanel(p, origin, scene.candle, scratch);
+    paintPanel(p, origin, scene.osc, scratch);
+}
+
+void PaintTrendGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, TTrendScene* scratch) {
+    p.fillRect(rect, Qt::black);
+    if (rect.isEmpty()) return;
+    TTrendScene local;
+    TTrendScene& scene = scratch ? *scratch : local;
+    const TGridLayout layout = LayoutGrid(rect.width(), rect.height());
+    if (in.df && in.page) {
+        static const TIndicators none;
+        BuildTrendScene(*in.df, in.ind ? *in.ind : none, *in.page, layout, in.showAvgLines, in.showAxisLines, scene);
+    } else {
+        BuildFrameScene(layout, scene);
+    }
+    PaintTrendScene(p, rect.topLeft(), scene);
+}
+
+void PaintTrendOverview(QPainter& p, const QRect& rect, const std::vector<float>& values) {
+    if (rect.isEmpty()) return;
+    p.save();
+    p.fillRect(rect, Qt::black);
+    p.setClipRect(rect);
+
+    QFont font = p.font();
+    font.setPixelSize(12);
+    font.setBold(false);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int titleHeight = fm.height();
+    p.setPen(Qt::white);
+    p.drawText(QRect(rect.left() + 4, rect.top() + 2, rect.width() - 8, titleHeight), Qt::AlignLeft | Qt::AlignTop,
+               QString::fromUtf8(kOverviewTitle));
+
+    const QRect plot(rect.left() + 4, rect.top() + 2 + titleHeight + 2, rect.width() - 8,
+                     rect.height() - titleHeight - 4 - 4);
+    const int n = static_cast<int>(values.size());
+    if (plot.width() < 1 || plot.height() < 1 || n == 0) {
+        p.restore();
+        return;
+    }
+    float lo = values[0], hi = values[0];
+    for (float v : values) {
+        if (!std::isfinite(v)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const int h = plot.height() - 1;
+    auto yOf = [&](float v) {
+        if (!(hi > lo) || !std::isfinite(v)) return plot.top() + h / 2;
+        return plot.top() + static_cast<int>(std::lround((static_cast<double>(hi) - v) / (hi - lo) * h));
+    };
+    const int w = plot.width() - 1;
+    // Many points fall on one pixel column: the line through them covers
+    // the rows from their lowest to their highest and joins the last of one
+    // column to the first of the next, so each column is kept as its first,
+    // lowest, highest and last point.
+    QPolygon line;
+    line.reserve(std::min(n, 4 * (w + 1)));
+    int i = 0;
+    while (i < n) {
+        const int x = n == 1 ? 0 : static_cast<int>((static_cast<long long>(i) * w + (n - 1) / 2) / (n - 1));
+        const int first = yOf(values[static_cast<std::size_t>(i)]);
+        int top = first, bottom = first, last = first;
+        int j = i + 1;
+        for (; j < n; ++j) {
+            const int xj = static_cast<int>((static_cast<long long>(j) * w + (n - 1) / 2) / (n - 1));
+            if (xj != x) break;
+            last = yOf(values[static_cast<std::size_t>(j)]);
+            top = std::min(top, last);
+            bottom = std::max(bottom, last);
+        }
+        const int px = plot.left() + x;
+        line << QPoint(px, first);
+        if (top != first) line << QPoint(px, top);
+        if (bottom != top) line << QPoint(px, bottom);
+        if (last != bottom) line << QPoint(px, last);
+        i = j;
+    }
+    const qreal off = strokeOffset(p);
+    p.translate(off, off);
+    p.setPen(linePen(trendrgb::kOverview));
+    if (line.size() == 1)
+        p.drawPoint(line[0]);
+    else
+        p.drawPolyline(line);
+    p.restore();
+}
+
+void PaintTrendArea(QPainter& p, const QRect& rect, const TTrendPaintInput& in, const std::vector<float>& overview,
+                    TTrendScene* scratch) {
+    PaintTrendGrid(p, rect, in, scratch);
+    PaintTrendOverview(p, OverviewRect(rect), overview);
+}
+
+}  // namespace cf
