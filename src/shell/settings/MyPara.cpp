@@ -23,7 +23,11 @@ std::string lower(std::string_view s) {
 }
 
 bool startsWithNoCase(std::string_view line, std::string_view prefix) {
-    return line.size() >= prefix.size() && lower(line.substr(0, prefix.size())) == lower(prefix);
+    if (line.size() < prefix.size()) return false;
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (fold(line[i]) != fold(prefix[i])) return false;
+    return true;
 }
 
 // The value of a "name=value" line (empty when there is no "=").
