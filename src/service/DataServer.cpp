@@ -29,7 +29,12 @@ constexpr int kAcceptsPerWake = 64;
 }  // namespace
 
 DataServer::DataServer(Store& store, DataConfig config, QObject* parent)
-    : QObject(parent), store_(store), config_(std::move(config)), acceptPause_(this), sweep_(this) {
+    : QObject(parent),
+      store_(store),
+      config_(std::move(config)),
+      acceptPause_(this),
+      sweep_(this),
+      logins_(config_.loginsPerMinute, 60 * 1000 / std::max<std::int64_t>(config_.loginsPerMinute, 1)) {
     acceptPause_.setSingleShot(true);
     acceptPause_.setInterval(kAcceptPauseMs);
     connect(&acceptPause_, &QTimer::timeout, this, [this] {
@@ -126,6 +131,11 @@ void DataServer::take(QTcpSocket* socket) {
     socket->setReadBufferSize(kReadChunk);
     Conn c;
     c.session = std::make_unique<DataSession>(store_, config_, &utcNowSeconds);
+    c.session->setLoginGate([this, address] {
+        if (logins_.take(address.toStdString(), clock_.elapsed()) == 0) return true;
+        note("login rate of an address reached, closing its connection");
+        return false;
+    });
     c.address = address;
     c.lastRead = clock_.elapsed();
     c.loginBy = c.lastRead + config_.loginTimeoutMs;

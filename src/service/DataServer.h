@@ -9,6 +9,7 @@
 // its own, so that long history replies never hold up the web API.
 
 #include "service/DataSession.h"
+#include "service/RateLimit.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -69,6 +70,7 @@ private:
     qint64 lastNote_ = -1;
     std::unordered_map<QTcpSocket*, Conn> conns_;
     QHash<QString, std::size_t> perAddress_;
+    TokenBuckets logins_;
     std::size_t held_ = 0;  // sum of Conn::held
 };
 

@@ -57,7 +57,7 @@ bool DataSession::feed(std::string_view bytes, std::string& out) {
         st = decoder_.feed({}, onMessage);
         if (decoder_.bufferedBytes() == before) break;
     }
-    if (st == net::FrameStatus::FramingError || st == net::FrameStatus::ChecksumError || overflowed_) return false;
+    if (st == net::FrameStatus::FramingError || st == net::FrameStatus::ChecksumError || closing_) return false;
     return decoder_.bufferedBytes() <= net::kFrameHeaderSize + net::kMaxFramePayload;
 }
 
@@ -71,6 +71,10 @@ void DataSession::handle(std::string_view payload, std::string& out) {
             break;
         }
         case net::kCmdLogin: {
+            if (closing_ || (loginGate_ && !loginGate_())) {
+                closing_ = true;
+                break;
+            }
             const net::LoginRequest req = net::readLogin(*msg);
             loggedIn_ = false;
             userId_ = 0;
@@ -94,7 +98,7 @@ void DataSession::handle(std::string_view payload, std::string& out) {
             // this read reach the limit, the peer is asking for more than it
             // could be sending for, and the link is closed.
             if (out.size() >= config_.maxUnsentBytes) {
-                overflowed_ = true;
+                closing_ = true;
                 break;
             }
             const net::HistoryRequest req = net::readHistoryRequest(*msg);

@@ -41,6 +41,9 @@ struct DataConfig {
     std::int64_t frameTimeoutMs = 10 * 1000;  // a frame begun and not complete so long
     std::size_t maxConnections = 1000;        // at once, all addresses together
     std::size_t maxConnectionsPerAddress = 32;
+    // Logins per address: so many at once, then one more every 60/N s;
+    // beyond it the connection is closed.
+    std::int64_t loginsPerMinute = 20;
     // Bytes of incomplete frames held for all connections together. Frames
     // below smallFrameBytes do not count against it.
     std::size_t maxPartialBytes = 64 * 1024 * 1024;
@@ -61,6 +64,10 @@ public:
     // worth sending first).
     bool receive(std::string_view bytes, std::string& out);
 
+    // Asked before each login is looked at; false closes the connection
+    // instead (the peer's address is over its rate).
+    void setLoginGate(std::function<bool()> gate) { loginGate_ = std::move(gate); }
+
     bool loggedIn() const { return loggedIn_; }
     std::int64_t userId() const { return userId_; }
     // Bytes of an incomplete frame held until the rest arrives.
@@ -80,7 +87,8 @@ private:
     Clock clock_;
     net::FrameDecoder decoder_;
     bool loggedIn_ = false;
-    bool overflowed_ = false;  // a read asked for more history than may be sent
+    bool closing_ = false;  // asked for more history than may be sent, or too many logins
+    std::function<bool()> loginGate_;
     std::int64_t userId_ = 0;
     std::uint64_t frames_ = 0;
 };

@@ -426,6 +426,7 @@ int main(int argc, char** argv) {
     dataConfig.webLoginTtl = *stampTtl;
     dataConfig.maxConnections = httpLimits.maxConnections;
     dataConfig.maxConnectionsPerAddress = httpLimits.maxConnectionsPerAddress;
+    dataConfig.loginsPerMinute = httpLimits.loginsPerMinute;
     dataConfig.loginTimeoutMs = bound(optLoginTimeout) * 1000;
     dataConfig.frameTimeoutMs = bound(optFrameTimeout) * 1000;
     dataConfig.maxPartialBytes = static_cast<std::size_t>(bound(optMaxPartial));

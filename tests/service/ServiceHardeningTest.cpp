@@ -541,6 +541,16 @@ void ServiceHardeningTest::loginsAndRegistrationsAreLimited() {
         "127.0.0.3", &status);
     QCOMPARE(status, 429);
     QVERIFY(!webLogin(svc.http, "badname", "badpass1", "127.0.0.5").empty());
+
+    // Data-service logins (which would tell a name's id) count the same way:
+    // six answered, the seventh closes the connection.
+    Link probe;
+    QVERIFY(probe.open(svc.data, "127.0.0.6"));
+    for (int id = 1; id <= 7; ++id) probe.send(cf::net::buildLogin("goodname", std::to_string(id + 100), kWord));
+    int answered = 0;
+    while (probe.next(cf::net::kCmdLogin, 2000)) ++answered;
+    QCOMPARE(answered, 6);
+    QVERIFY(closedWithin(probe.sock, 1000));
 }
 
 void ServiceHardeningTest::historyFloodDoesNotStallTheWebApi() {
