@@ -11,8 +11,8 @@
 //   other / not MessagePack -> dropped
 // A framing or a checksum error closes the connection, and so does a buffer
 // that would grow beyond one maximal frame (before a login: beyond one frame
-// of loginFrameLimit bytes), or history requests in one read whose replies
-// would go beyond maxUnsentBytes.
+// of loginFrameLimit bytes), history requests in one read whose replies
+// would go beyond maxUnsentBytes, or a login the login gate turns away.
 
 #include "net/FrameCodec.h"
 #include "service/Store.h"
