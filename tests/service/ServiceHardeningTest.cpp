@@ -567,6 +567,7 @@ void ServiceHardeningTest::historyFloodDoesNotStallTheWebApi() {
     QElapsedTimer t;
     t.start();
     QVERIFY(!webLogin(svc.http, "badname", "badpass1").empty());
+    qInfo("a web login took %lld ms during the flood", static_cast<long long>(t.elapsed()));
     QVERIFY2(t.elapsed() < kPromptMs, qPrintable(QString::number(t.elapsed())));
     QVERIFY(flood.next(cf::net::kCmdHistory, 10000));
 }
