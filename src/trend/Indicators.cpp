@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace cf {
 
@@ -22,82 +23,146 @@ void CalcIndicators(const TDataFile& df, TIndicators& out) {
 
 namespace {
 
-// Every step is a single 32-bit operation, rounded as such; the loops are
-// arranged so that the independent running values of the different periods
-// advance side by side (the sums and the smoothing are sequential by nature,
-// one rounding after the other).
+// Every step is a single 32-bit operation, rounded as such, exactly as the
+// definitions read; nothing is reassociated or fused. What makes it fast is
+// the arrangement: the running values of all periods advance side by side
+// in one pass (the smoothing of the oscillator is a chain of dependent
+// divisions, and the moving sums fill the time it waits), four of the
+// oscillator's divisions go into one vector division, and the averages are
+// divided out in a second, vectorised pass.
 
-void movingAverages(const std::vector<float>& x, TIndicators& out) {
-    const std::size_t n = x.size();
-    for (auto& a : out.MA) a.resize(n);
-    if (n == 0) return;
-    // The running sums of all six periods, stored where the averages go.
-    float s[6] = {0, 0, 0, 0, 0, 0};
-    float* sum[6];
-    for (int k = 0; k < 6; ++k) sum[k] = out.MA[static_cast<std::size_t>(k)].data();
-    std::size_t i = 0;
-    // Before a period is full nothing leaves its sum.
-    for (int k = 0; k <= 6; ++k) {
-        const std::size_t full = k < 6 ? std::min<std::size_t>(static_cast<std::size_t>(kMaPeriods[static_cast<std::size_t>(k)]), n) : n;
-        for (; i < full; ++i) {
-            const float xi = x[i];
-            for (int j = 0; j < k; ++j) {
-                s[j] = s[j] + xi;
-                s[j] = s[j] - x[i - static_cast<std::size_t>(kMaPeriods[static_cast<std::size_t>(j)])];
-                sum[j][i] = s[j];
-            }
-            for (int j = k; j < 6; ++j) {
-                s[j] = s[j] + xi;
-                sum[j][i] = s[j];
-            }
-        }
+using v4f = float __attribute__((vector_size(16)));
+
+constexpr std::size_t kP0 = 5, kP1 = 10, kP2 = 30, kP3 = 60, kP4 = 120, kP5 = 240;
+static_assert(kMaPeriods[0] == kP0 && kMaPeriods[1] == kP1 && kMaPeriods[2] == kP2 && kMaPeriods[3] == kP3 &&
+              kMaPeriods[4] == kP4 && kMaPeriods[5] == kP5);
+static_assert(kRsiPeriods[0] == 5 && kRsiPeriods[1] == 10);
+
+// The oscillators of both periods: the smoothed up and down moves as
+// (up5, down5, up10, down10) and the outputs as (r5, r10, r5, r10).
+struct TOscState {
+    v4f move = {0, 0, 0, 0};
+    v4f out = {50, 50, 50, 50};
+
+    void step(float d) {
+        const float g = d > 0.0f ? d : 0.0f;
+        const float l = -d > 0.0f ? -d : 0.0f;
+        const v4f q = {4, 4, 9, 9};
+        const v4f p = {5, 5, 10, 10};
+        const v4f gl = {g, l, g, l};
+        move = (gl + q * move) / p;
+        const v4f sum = move + __builtin_shufflevector(move, move, 1, 0, 3, 2);
+        const v4f zero = {0, 0, 0, 0};
+        const v4f r = sum == zero ? zero : move / sum;
+        const v4f r2 = __builtin_shufflevector(r, r, 0, 2, 0, 2);
+        const v4f hundred = {100, 100, 100, 100}, two = {2, 2, 2, 2}, three = {3, 3, 3, 3};
+        out = r2 * hundred / three + out * two / three;
     }
-    for (int k = 0; k < 6; ++k) {
-        const std::size_t p = static_cast<std::size_t>(kMaPeriods[static_cast<std::size_t>(k)]);
-        float* a = sum[k];
-        const std::size_t head = std::min(p, n);
-        for (std::size_t j = 0; j < head; ++j) a[j] = a[j] / static_cast<float>(j + 1);
-        const float fp = static_cast<float>(p);
-        for (std::size_t j = head; j < n; ++j) a[j] = a[j] / fp;
+};
+
+// Divides the running sums of one period into averages: the first p by the
+// count so far, the rest by p.
+void divideSums(float* a, std::size_t n, std::size_t p) {
+    const std::size_t head = std::min(p, n);
+    for (std::size_t j = 0; j < head; ++j) a[j] = a[j] / static_cast<float>(j + 1);
+    const float fp = static_cast<float>(p);
+    const v4f vp = {fp, fp, fp, fp};
+    std::size_t j = head;
+    for (; j + 4 <= n; j += 4) {
+        v4f v;
+        std::memcpy(&v, a + j, sizeof v);
+        v = v / vp;
+        std::memcpy(a + j, &v, sizeof v);
     }
+    for (; j < n; ++j) a[j] = a[j] / fp;
 }
 
-void oscillators(const std::vector<float>& x, TIndicators& out) {
-    const std::size_t n = x.size();
+void calc(const float* x, std::size_t n, TIndicators& out) {
+    for (auto& a : out.MA) a.resize(n);
     for (auto& a : out.RSI) a.assign(n, 0.0f);
-    if (n < 2) return;
+    if (n == 0) return;
+    float* m0 = out.MA[0].data();
+    float* m1 = out.MA[1].data();
+    float* m2 = out.MA[2].data();
+    float* m3 = out.MA[3].data();
+    float* m4 = out.MA[4].data();
+    float* m5 = out.MA[5].data();
     float* o0 = out.RSI[0].data();
     float* o1 = out.RSI[1].data();
-    constexpr float p0 = static_cast<float>(kRsiPeriods[0]), p1 = static_cast<float>(kRsiPeriods[1]);
-    constexpr float q0 = p0 - 1, q1 = p1 - 1;
-    // d[0] = 0: both smoothed moves start at 0 and the first entry is 50.
-    float up0 = 0, down0 = 0, up1 = 0, down1 = 0;
-    float r0 = 50, r1 = 50;
-    o0[0] = 50;
-    o1[0] = 50;
-    for (std::size_t i = 1; i < n; ++i) {
-        const float d = x[i] - x[i - 1];
-        const float g = std::max(d, 0.0f);
-        const float l = std::max(-d, 0.0f);
-        up0 = (g + q0 * up0) / p0;
-        down0 = (l + q0 * down0) / p0;
-        up1 = (g + q1 * up1) / p1;
-        down1 = (l + q1 * down1) / p1;
-        const float t0 = up0 + down0, t1 = up1 + down1;
-        const float v0 = t0 == 0 ? 0.0f : up0 / t0;
-        const float v1 = t1 == 0 ? 0.0f : up1 / t1;
-        r0 = v0 * 100 / 3 + r0 * 2 / 3;
-        r1 = v1 * 100 / 3 + r1 * 2 / 3;
-        o0[i] = r0;
-        o1[i] = r1;
+
+    // Running sums, stored where the averages go. Before a period is full
+    // nothing leaves its sum.
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
+    const std::size_t head = std::min(n, kP5);
+    for (std::size_t i = 0; i < head; ++i) {
+        const float xi = x[i];
+        s0 = s0 + xi;
+        if (i >= kP0) s0 = s0 - x[i - kP0];
+        s1 = s1 + xi;
+        if (i >= kP1) s1 = s1 - x[i - kP1];
+        s2 = s2 + xi;
+        if (i >= kP2) s2 = s2 - x[i - kP2];
+        s3 = s3 + xi;
+        if (i >= kP3) s3 = s3 - x[i - kP3];
+        s4 = s4 + xi;
+        if (i >= kP4) s4 = s4 - x[i - kP4];
+        s5 = s5 + xi;
+        m0[i] = s0;
+        m1[i] = s1;
+        m2[i] = s2;
+        m3[i] = s3;
+        m4[i] = s4;
+        m5[i] = s5;
     }
+
+    if (n >= 2) {
+        TOscState osc;
+        o0[0] = 50;
+        o1[0] = 50;
+        std::size_t i = 1;
+        for (; i < head; ++i) {
+            osc.step(x[i] - x[i - 1]);
+            o0[i] = osc.out[0];
+            o1[i] = osc.out[1];
+        }
+        for (; i < n; ++i) {
+            const float xi = x[i];
+            osc.step(xi - x[i - 1]);
+            s0 = s0 + xi;
+            s0 = s0 - x[i - kP0];
+            s1 = s1 + xi;
+            s1 = s1 - x[i - kP1];
+            s2 = s2 + xi;
+            s2 = s2 - x[i - kP2];
+            s3 = s3 + xi;
+            s3 = s3 - x[i - kP3];
+            s4 = s4 + xi;
+            s4 = s4 - x[i - kP4];
+            s5 = s5 + xi;
+            s5 = s5 - x[i - kP5];
+            m0[i] = s0;
+            m1[i] = s1;
+            m2[i] = s2;
+            m3[i] = s3;
+            m4[i] = s4;
+            m5[i] = s5;
+            o0[i] = osc.out[0];
+            o1[i] = osc.out[1];
+        }
+    }
+
+    divideSums(m0, n, kP0);
+    divideSums(m1, n, kP1);
+    divideSums(m2, n, kP2);
+    divideSums(m3, n, kP3);
+    divideSums(m4, n, kP4);
+    divideSums(m5, n, kP5);
 }
 
 }  // namespace
 
 void CalcIndicators(const std::vector<float>& closes, TIndicators& out) {
-    movingAverages(closes, out);
-    oscillators(closes, out);
+    calc(closes.data(), closes.size(), out);
 }
 
 }  // namespace cf
