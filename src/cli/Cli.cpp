@@ -85,6 +85,12 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         }
         cmd = &found->second;
         args.words.erase(args.words.begin());
+        std::error_code ec;
+        if (!std::filesystem::is_directory(args.dir, ec)) {
+            err << "chengfeng-cli: " << args.dir.string()
+                << (std::filesystem::exists(args.dir, ec) ? ": not a directory\n" : ": no such directory\n");
+            return kExitFailure;
+        }
         DirectoryLock lock;
         if (!args.words.empty() && cmd->writingVerbs.count(args.words.front())) {
             lock = DirectoryLock::acquire(args.dir, DirectoryLock::Holder::Command, {kWaitForClient, kWaitForCommand});

@@ -113,7 +113,8 @@ const CliRegistrar reg{{"history",
                         "history info\n"
                         "history demo --count N [--seed S]   (appends N made-up draws on the draw timetable,\n"
                         "                        ending now, after the newest draw held)",
-                        historyCommand}};
+                        historyCommand,
+                        {"import", "demo"}}};
 
 }  // namespace
 }  // namespace cf::cli

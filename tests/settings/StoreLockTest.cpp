@@ -3,6 +3,7 @@
 // the client, and against the built client itself.
 
 #include "TempDir.h"
+#include "history/HisManager.h"
 #include "cli/Cli.h"
 #include "platform/DirectoryLock.h"
 #include "shell/settings/MyPara.h"
@@ -138,6 +139,23 @@ TEST_F(StoreLock, ParallelSettingCommandsKeepEveryValue) {
         EXPECT_EQ(p.GetPara("key" + std::to_string(i), "(lost)"), "value" + std::to_string(i));
     EXPECT_EQ(p.GetPara("txdm", ""), "5");
     EXPECT_FALSE(dir.exists("Run.db"));
+    EXPECT_FALSE(hasTemporaryFiles(dir));
+}
+
+TEST_F(StoreLock, ParallelHistoryWritersKeepEveryDraw) {
+    // Each appends after the newest draw it finds: without the lock and a
+    // fresh read under it, parallel writers would overwrite one another.
+    constexpr int kWriters = 12;
+    std::vector<std::unique_ptr<Process>> writers;
+    for (int i = 0; i < kWriters; ++i) writers.push_back(cli(dir, {"history", "demo", "--count", "5"}));
+    for (auto& w : writers) {
+        ASSERT_TRUE(w->started());
+        EXPECT_EQ(w->wait(), 0) << w->err();
+        EXPECT_EQ(w->out(), "added 5, refused 0\n");
+    }
+    cf::THisManager his(dir.path());
+    his.LoadHis();
+    EXPECT_EQ(his.getCount(), kWriters * 5);
     EXPECT_FALSE(hasTemporaryFiles(dir));
 }
 
