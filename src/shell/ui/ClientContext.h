@@ -27,6 +27,7 @@ public:
         DrawHeader,  // title strip, left: the draw header and issue navigation
         UserPanel,   // title strip, right: the logged-in user
         Selection,   // left column, top: the selection panels
+        WindowBar,   // left column, under the selection: the trend-window tool bar
         PlayPanel,   // the play area: embedded trend windows
     };
 

@@ -29,10 +29,13 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     new TClockController(ctx, owner);
     auto* sound = new TSoundController(ctx, owner);
     auto* links = new TLinksController(ctx, owner);
-    (void)windows;
     (void)account;
 
     QObject::connect(&fm, &Tfmshmain::historyChanged, header, &TDrawHeaderController::refresh);
+    QObject::connect(&fm, &Tfmshmain::historyChanged, windows, &TTrendWindowManager::RefreshAllWin);
+    QObject::connect(&fm, &Tfmshmain::characterKey, windows, &TTrendWindowManager::forwardKey);
+    // Until the selection panels open trend windows, one shows at start.
+    windows->openStartWindow();
 
     fm.setSoundButtonOn(sound->playSound());
     QObject::connect(&fm, &Tfmshmain::soundToggleRequested, sound, &TSoundController::toggle);

@@ -187,6 +187,13 @@ void Tfmshmain::buildBody(QVBoxLayout* root) {
     replaceContent(laysel, selPlaceholder);
     ml->addWidget(laysel, 1);
 
+    laywinbar = new QWidget(mainright);
+    laywinbar->setObjectName(QStringLiteral("laywinbar"));
+    laywinbar->setAttribute(Qt::WA_StyledBackground);
+    laywinbar->setFixedHeight(26);
+    replaceContent(laywinbar, nullptr);
+    ml->addWidget(laywinbar);
+
     tvgl = new QTabWidget(mainright);
     tvgl->setObjectName(QStringLiteral("tvgl"));
     tvgl->setDocumentMode(false);
@@ -252,6 +259,7 @@ QWidget* Tfmshmain::region(Region which) {
         case Region::DrawHeader: return topbox->drawPlace();
         case Region::UserPanel: return topbox->userPlace();
         case Region::Selection: return laysel;
+        case Region::WindowBar: return laywinbar;
         case Region::PlayPanel: return pnlplay;
     }
     return nullptr;

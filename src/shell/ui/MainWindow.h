@@ -156,6 +156,7 @@ private:
     TTrayMenu* m_tray;
     QWidget* mainright;
     QWidget* laysel;
+    QWidget* laywinbar;
     QTabWidget* tvgl;
     QWidget* rectplay;
     QWidget* pnlplay;
