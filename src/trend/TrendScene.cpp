@@ -158,6 +158,11 @@ void BuildFrameScene(const TGridLayout& layout, TTrendScene& scene) {
     scene.candle.hasScale = false;
     scene.candle.rect = layout.CandleRect();
     scene.osc.rect = layout.OscRect();
+    // A value at the bottom of a scale lies on the panel's bottom edge, one
+    // row above the frame; only the frames themselves are kept clear.
+    for (auto [panel, cell] : {std::pair{static_cast<TPanelScene*>(&scene.candle), layout.Cell(0, 0)},
+                               std::pair{static_cast<TPanelScene*>(&scene.osc), layout.Cell(0, 1)}})
+        panel->clip = {cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
 }
 
 std::vector<float> OverviewValues(const IDataFile& df) {

@@ -66,7 +66,8 @@ struct TCandle {
 };
 
 struct TPanelScene {
-    TRectI rect;                     // the panel; nothing is drawn outside it
+    TRectI rect;                     // the panel, the scale's extent
+    TRectI clip;                     // inside the cell's frame: nothing is drawn outside it
     std::vector<TGuideLine> guides;  // drawn first
     std::vector<TFill> fills;        // then these, in order
     std::vector<TPolyline> lines;    // then these, in order

@@ -19,7 +19,7 @@ namespace {
 QPen freeLinePen() {
     QPen pen(QColor::fromRgb(0xFF000000u | trendrgb::kFrame));
     pen.setWidth(1);
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(Qt::SquareCap);
     return pen;
 }
 
@@ -100,9 +100,10 @@ void TTrendChart::resizeEvent(QResizeEvent* e) {
     if (m_layout.drawWidth != before) emit drawWidthChanged(m_layout.drawWidth);
 }
 
-void TTrendChart::paintEvent(QPaintEvent* e) {
+void TTrendChart::paintEvent(QPaintEvent*) {
+    // The painter is clipped to the region to update (a moving rubber line
+    // repaints only around itself).
     QPainter p(this);
-    p.setClipRegion(e->region());
     TTrendPaintInput in;
     in.df = m_df;
     in.ind = m_ind;

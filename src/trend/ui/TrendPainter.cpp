@@ -35,17 +35,21 @@ qreal strokeOffset(const QPainter& p) {
     return dw % 2 == 0 ? 0.5 : (dw - 1) / (2.0 * dw);
 }
 
+// Lines from point to point, both end pixels included.
 QPen linePen(std::uint32_t rgb) {
     QPen pen(rgbColor(rgb));
     pen.setWidth(1);
-    pen.setCapStyle(Qt::FlatCap);
+    pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
 
-// The grid's dotted pen: three pixels on, three off.
+// The grid's dotted pen: three pixels on, three off; flat-capped, so that a
+// line from x1 to x2 covers the pixels x1 .. x2 - 1.
 QPen dottedPen(std::uint32_t rgb) {
-    QPen pen = linePen(rgb);
+    QPen pen(rgbColor(rgb));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
     pen.setDashPattern({3, 3});
     return pen;
 }
@@ -62,18 +66,20 @@ void paintFrames(QPainter& p, const QPoint& o, const std::vector<TRectI>& frames
 }
 
 void paintPanel(QPainter& p, const QPoint& o, const TPanelScene& panel, QPolygon& scratch) {
-    if (panel.rect.empty()) return;
+    if (panel.clip.empty()) return;
     p.save();
-    p.setClipRect(toQRect(panel.rect, o));
+    p.setClipRect(toQRect(panel.clip, o), Qt::IntersectClip);
     const qreal off = strokeOffset(p);
     // Strokes: the guides under everything else.
     if (!panel.guides.empty()) {
         p.save();
-        p.translate(o.x() + off, o.y() + off);
+        // A flat-capped line from x1 to x2 covers exactly the pixels
+        // x1 .. x2 - 1 and starts its dots at x1, at any pixel ratio.
+        p.translate(o.x(), o.y() + off);
         for (const TGuideLine& g : panel.guides) {
             if (g.x2 <= g.x1) continue;
             p.setPen(dottedPen(g.rgb));
-            p.drawLine(g.x1, g.y, g.x2 - 1, g.y);
+            p.drawLine(QPointF(g.x1, g.y), QPointF(g.x2, g.y));
         }
         p.restore();
     }
@@ -132,7 +138,7 @@ void PaintTrendOverview(QPainter& p, const QRect& rect, const std::vector<float>
     if (rect.isEmpty()) return;
     p.save();
     p.fillRect(rect, Qt::black);
-    p.setClipRect(rect);
+    p.setClipRect(rect, Qt::IntersectClip);
 
     QFont font = p.font();
     font.setPixelSize(12);

@@ -164,10 +164,18 @@ int run(const std::vector<std::string>& argv) {
     return kExitOk;
 }
 
+// The offscreen platform needs no runtime directory; Qt's warning about a
+// missing one is noise on the tool's error output.
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:"))) return;
+    std::cerr << qFormatLogMessage(type, context, message).toStdString() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(messageHandler);
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return run(args);
