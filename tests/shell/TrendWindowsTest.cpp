@@ -101,6 +101,8 @@ void TrendWindowsTest::startsWithOneLiveWindow() {
     QCOMPARE(w->geometry(), m_w->playPanel()->rect());
     QCOMPARE(w->PagePara.data.size(), std::size_t(125));
     QCOMPARE(w->dataFile().RecordCount(), 3000);
+    QCOMPARE(w->indicators().MA[0].size(), std::size_t(3000));
+    QCOMPARE(w->indicators().RSI[1].size(), std::size_t(3000));
     // The newest draw selected and shown.
     QCOMPARE(w->page.FDataIndex, 0);
     QCOMPARE(w->page.FPageStart, 0);

@@ -44,6 +44,7 @@ TfrmMain2::TfrmMain2(const THisManager& his, TTrendSwitches& switches, QWidget* 
     buildMenu();
     GRID = new TTrendChart(this);
     GRID->setObjectName(QStringLiteral("GRID"));
+    GRID->installEventFilter(this);
     GRID->setGeometry(0, kTopStrip, width(), height() - kTopStrip);
 
     // A new window: an empty data file, the selection before its first
@@ -57,7 +58,7 @@ TfrmMain2::TfrmMain2(const THisManager& his, TTrendSwitches& switches, QWidget* 
     GRID->setSource(StkDataFile.get(), &m_ind, &page);
     m_ind.Clear();
     page.AfterLoad();
-    CalcIndicators(*StkDataFile, m_ind);
+    m_indDirty = true;
     GRID->setSwitches(m_switches.ShowAvgLines, m_switches.ShowAxisLines);
     GRID->repaintGrid();
     ShowDrawInfo();
@@ -222,7 +223,9 @@ void TfrmMain2::loaded(bool withMaxOmission) {
     m_ind.Clear();
     page.recordCount = df.RecordCount();
     page.AfterLoad();
-    CalcIndicators(df, m_ind);
+    // Computed once per load, when the chart first paints it: a window
+    // hidden behind others costs nothing until it is looked at.
+    m_indDirty = true;
     apply(TTrendPage::kRepaint | TTrendPage::kInfo);
 
     QString line = QStringLiteral("| 理论概率：%1%  万局：%2%  五千局：%3%  一千局：%4%  五百局：%5%  一百局：%6%")
@@ -261,9 +264,11 @@ void TfrmMain2::apply(int changes) {
 void TfrmMain2::ShowDrawInfo() {
     const auto rec = StkDataFile->GetRecordBack(page.FDataIndex);
     if (!rec) return;  // a blank column: the label keeps its text
-    lblqs->setText(QStringLiteral("%1 %2")
-                       .arg(static_cast<qint64>(rec->Issue))
-                       .arg(static_cast<qint64>(rec->Draw), 5, 10, QLatin1Char('0')));
+    const QString text = QStringLiteral("%1 %2")
+                             .arg(static_cast<qint64>(rec->Issue))
+                             .arg(static_cast<qint64>(rec->Draw), 5, 10, QLatin1Char('0'));
+    if (text == lblqs->text()) return;
+    lblqs->setText(text);
     // The information line starts after the draw, however wide the font.
     lblqs->adjustSize();
     lblwj->move(std::max(120, lblqs->geometry().right() + 8), lblwj->y());
@@ -342,7 +347,16 @@ void TfrmMain2::closeWithConfirm() {
 
 // --- Events --------------------------------------------------------------------
 
+const TIndicators& TfrmMain2::indicators() const {
+    if (m_indDirty) {
+        CalcIndicators(*StkDataFile, m_ind);
+        m_indDirty = false;
+    }
+    return m_ind;
+}
+
 bool TfrmMain2::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == GRID && e->type() == QEvent::Paint) indicators();
     if (e->type() != QEvent::MouseButtonPress) return QWidget::eventFilter(watched, e);
     const QString name = watched->objectName();
     if (name == QLatin1String("Label8"))

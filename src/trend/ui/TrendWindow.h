@@ -79,7 +79,8 @@ public:
     TPagePara PagePara;
     TTrendPage page;  // FPageStart, FDataIndex, FUnitWidth
     const TDataFile& dataFile() const { return *StkDataFile; }
-    const TIndicators& indicators() const { return m_ind; }
+    // The indicators of the series shown (worked out on first use after a load).
+    const TIndicators& indicators() const;
     TTrendChart* chart() const { return GRID; }
 
     QLabel* lbltitle;
@@ -119,7 +120,8 @@ private:
     const THisManager& m_his;
     TTrendSwitches& m_switches;
     std::unique_ptr<TDataFile> StkDataFile;
-    TIndicators m_ind;
+    mutable TIndicators m_ind;
+    mutable bool m_indDirty = true;
     TTrendChart* GRID;
     QWidget* Panel1;
     QWidget* Panel2;
