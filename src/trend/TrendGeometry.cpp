@@ -72,14 +72,6 @@ TRectI TGridLayout::OverviewRect() const {
     return r;
 }
 
-int Fy2Iy(const TRectI& r, float low, float high, double value) {
-    const int h = r.height();
-    if (!(high > low) || h <= 0) return 0;
-    const float s = (high - low) / static_cast<float>(h);
-    if (!(s > 0)) return 0;
-    return r.top + roundEven((static_cast<double>(high) - value) / static_cast<double>(s));
-}
-
 int GuideLineCount(int panelHeight) {
     const int a = panelHeight / 25;
     const int n = a - a % 2;

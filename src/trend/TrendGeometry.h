@@ -11,6 +11,7 @@
 // the overview chart lies over row 2, row 3 falls below the visible area.
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace cf {
@@ -55,7 +56,16 @@ TGridLayout LayoutGrid(int width, int height);
 // Pixel row of a value on the scale low..high of a rectangle: top + the
 // rounded (ties to even) distance from high in steps of (high - low) /
 // height; 0 when the scale or the rectangle is empty.
-int Fy2Iy(const TRectI& r, float low, float high, double value);
+inline int Fy2Iy(const TRectI& r, float low, float high, double value) {
+    const int h = r.height();
+    if (!(high > low) || h <= 0) return 0;
+    const float s = (high - low) / static_cast<float>(h);
+    if (!(s > 0)) return 0;
+    double q = (static_cast<double>(high) - value) / static_cast<double>(s);
+    // Far inside int's range; a value that is not a number lies on the top.
+    q = q > 1.0e9 ? 1.0e9 : q < -1.0e9 ? -1.0e9 : q == q ? q : 0.0;
+    return r.top + static_cast<int>(std::nearbyint(q));
+}
 
 // Guide lines of a candle panel of that height: height div 25 rounded down
 // to an even number, plus one; 3 when that is 0.

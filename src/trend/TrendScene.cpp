@@ -83,7 +83,10 @@ void buildCandlePanel(const IDataFile& df, const TIndicators& ind, const TTrendP
         TCandle k;
         k.column = c;
         k.distance = d;
-        // The values wait in the pixel fields until the scale is known.
+        k.open = rec->Open;
+        k.close = rec->Close;
+        k.high = rec->High;
+        k.low = rec->Low;
         panel.candles.push_back(k);
     }
     if (!(max > min)) {
@@ -105,12 +108,11 @@ void buildCandlePanel(const IDataFile& df, const TIndicators& ind, const TTrendP
     }
 
     for (TCandle& k : panel.candles) {
-        const TDataRec rec = *df.GetRecordBack(k.distance);
         k.xc = k.column * w + w / 2;
-        k.yOpen = Fy2Iy(r, panel.low, panel.high, rec.Open);
-        k.yClose = Fy2Iy(r, panel.low, panel.high, rec.Close);
-        k.yHigh = Fy2Iy(r, panel.low, panel.high, rec.High);
-        k.yLow = Fy2Iy(r, panel.low, panel.high, rec.Low);
+        k.yOpen = Fy2Iy(r, panel.low, panel.high, k.open);
+        k.yClose = Fy2Iy(r, panel.low, panel.high, k.close);
+        k.yHigh = Fy2Iy(r, panel.low, panel.high, k.high);
+        k.yLow = Fy2Iy(r, panel.low, panel.high, k.low);
         k.rgb = k.yOpen > k.yClose ? trendrgb::kRise : k.yOpen < k.yClose ? trendrgb::kFall : trendrgb::kFlat;
         addCandle(panel.fills, k, w);
     }

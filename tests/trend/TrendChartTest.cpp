@@ -222,22 +222,28 @@ void TrendChartTest::sharpAtPixelRatioTwo() {
     // ratio of 2 each logical pixel is a 2 x 2 block of one colour, the same
     // colour as at ratio 1. Slanted lines and text are drawn at the
     // device's resolution.
+    for (int width : {1, 2, 4}) {
+        Drawing d;
+        d.avg = false;
+        d.page.FUnitWidth = width;
+        const QImage one = d.render(1);
+        const QImage two = d.render(2);
+        QCOMPARE(two.size(), QSize(2 * d.width, 2 * d.height));
+        const TRectI candles = d.layout().Cell(0, 0);
+        QVERIFY(countColour(one, candles, trendrgb::kGuide) > 100);
+        QVERIFY(countColour(one, candles, trendrgb::kRise) > 50);
+        for (int y = candles.top; y < candles.bottom; ++y)
+            for (int x = candles.left; x < candles.right; ++x) {
+                const QRgb c = one.pixel(x, y);
+                if (two.pixel(2 * x, 2 * y) != c || two.pixel(2 * x + 1, 2 * y) != c ||
+                    two.pixel(2 * x, 2 * y + 1) != c || two.pixel(2 * x + 1, 2 * y + 1) != c)
+                    QFAIL(qPrintable(QString("width %1: the candle panel differs at %2,%3").arg(width).arg(x).arg(y)));
+            }
+    }
     Drawing d;
     d.avg = false;
-    const QImage one = d.render(1);
     const QImage two = d.render(2);
-    QCOMPARE(two.size(), QSize(2 * d.width, 2 * d.height));
     const TGridLayout g = d.layout();
-    const TRectI candles = g.Cell(0, 0);
-    QVERIFY(countColour(one, candles, trendrgb::kGuide) > 100);
-    QVERIFY(countColour(one, candles, trendrgb::kRise) > 100);
-    for (int y = candles.top; y < candles.bottom; ++y)
-        for (int x = candles.left; x < candles.right; ++x) {
-            const QRgb c = one.pixel(x, y);
-            if (two.pixel(2 * x, 2 * y) != c || two.pixel(2 * x + 1, 2 * y) != c || two.pixel(2 * x, 2 * y + 1) != c ||
-                two.pixel(2 * x + 1, 2 * y + 1) != c)
-                QFAIL(qPrintable(QString("the candle panel differs at %1,%2").arg(x).arg(y)));
-        }
     // The slanted curves of the oscillator are drawn at the device's
     // resolution, not enlarged from the small picture.
     const TRectI osc = inside(g.OscRect());

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,53 @@ void paintFrames(QPainter& p, const QPoint& o, const std::vector<TRectI>& frames
     }
 }
 
+// Rectangles of one colour. Where a logical pixel is one device pixel, those
+// one pixel wide or high go to the cosmetic line stroker in one call (a
+// flat-capped line from one edge to the other covers exactly the
+// rectangle's pixels), which costs far less per rectangle than a fill.
+void fillRuns(QPainter& p, const QList<QRect>& rects, const QColor& c) {
+    const bool devicePixels = !p.device() || std::lround(p.device()->devicePixelRatio()) == 1;
+    QVarLengthArray<QLine, 256> lines;
+    for (const QRect& r : rects) {
+        if (devicePixels && r.width() == 1 && r.height() > 0)
+            lines.append(QLine(r.left(), r.top(), r.left(), r.top() + r.height()));
+        else if (devicePixels && r.height() == 1 && r.width() > 0)
+            lines.append(QLine(r.left(), r.top(), r.left() + r.width(), r.top()));
+        else
+            p.fillRect(r, c);
+    }
+    if (lines.isEmpty()) return;
+    QPen pen(c);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::FlatCap);
+    p.save();
+    p.setPen(pen);
+    p.drawLines(lines.constData(), static_cast<int>(lines.size()));
+    p.restore();
+}
+
+// The fills one colour at a time, each colour in one call: white first (the
+// close ticks and wicks lie under the coloured lines and bodies of their
+// column), then the others; fills of one colour never cover each other, and
+// fills of different columns never overlap.
+void paintFills(QPainter& p, const QPoint& o, const std::vector<TFill>& fills) {
+    if (fills.empty()) return;
+    struct Batch {
+        std::uint32_t rgb;
+        QList<QRect> rects;
+    };
+    std::vector<Batch> batches{{trendrgb::kWhite, {}}};
+    for (const TFill& f : fills) {
+        auto it = std::find_if(batches.begin(), batches.end(), [&](const Batch& b) { return b.rgb == f.rgb; });
+        if (it == batches.end()) {
+            batches.push_back({f.rgb, {}});
+            it = batches.end() - 1;
+        }
+        it->rects.push_back(toQRect(f.r, o));
+    }
+    for (const Batch& b : batches) fillRuns(p, b.rects, rgbColor(b.rgb));
+}
+
 void paintPanel(QPainter& p, const QPoint& o, const TPanelScene& panel, QPolygon& scratch) {
     if (panel.clip.empty()) return;
     p.save();
@@ -83,9 +132,7 @@ void paintPanel(QPainter& p, const QPoint& o, const TPanelScene& panel, QPolygon
         }
         p.restore();
     }
-    // Fills: one colour at a time, so a page of candles is a handful of
-    // colour changes.
-    for (const TFill& f : panel.fills) p.fillRect(toQRect(f.r, o), rgbColor(f.rgb));
+    paintFills(p, o, panel.fills);
     if (!panel.lines.empty()) {
         p.save();
         p.translate(o.x() + off, o.y() + off);
@@ -119,8 +166,13 @@ void PaintTrendScene(QPainter& p, const QPoint& origin, const TTrendScene& scene
     paintPanel(p, origin, scene.osc, scratch);
 }
 
-void PaintTrendGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, TTrendScene* scratch) {
-    p.fillRect(rect, Qt::black);
+namespace {
+
+// The grid; the ground is filled black except where `covered` (the
+// overview, which fills its own) lies.
+void paintGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, TTrendScene* scratch,
+               const QRect& covered) {
+    for (const QRect& r : QRegion(rect).subtracted(QRegion(covered))) p.fillRect(r, Qt::black);
     if (rect.isEmpty()) return;
     TTrendScene local;
     TTrendScene& scene = scratch ? *scratch : local;
@@ -132,6 +184,12 @@ void PaintTrendGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, 
         BuildFrameScene(layout, scene);
     }
     PaintTrendScene(p, rect.topLeft(), scene);
+}
+
+}  // namespace
+
+void PaintTrendGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, TTrendScene* scratch) {
+    paintGrid(p, rect, in, scratch, QRect());
 }
 
 void PaintTrendOverview(QPainter& p, const QRect& rect, const std::vector<float>& values) {
@@ -169,46 +227,71 @@ void PaintTrendOverview(QPainter& p, const QRect& rect, const std::vector<float>
         return plot.top() + static_cast<int>(std::lround((static_cast<double>(hi) - v) / (hi - lo) * h));
     };
     const int w = plot.width() - 1;
-    // Many points fall on one pixel column: the line through them covers
-    // the rows from their lowest to their highest and joins the last of one
-    // column to the first of the next, so each column is kept as its first,
-    // lowest, highest and last point.
-    QPolygon line;
-    line.reserve(std::min(n, 4 * (w + 1)));
-    int i = 0;
-    while (i < n) {
-        const int x = n == 1 ? 0 : static_cast<int>((static_cast<long long>(i) * w + (n - 1) / 2) / (n - 1));
-        const int first = yOf(values[static_cast<std::size_t>(i)]);
-        int top = first, bottom = first, last = first;
-        int j = i + 1;
-        for (; j < n; ++j) {
-            const int xj = static_cast<int>((static_cast<long long>(j) * w + (n - 1) / 2) / (n - 1));
-            if (xj != x) break;
-            last = yOf(values[static_cast<std::size_t>(j)]);
-            top = std::min(top, last);
-            bottom = std::max(bottom, last);
+    auto xOf = [&](int i) {
+        return n == 1 ? 0 : static_cast<int>((static_cast<long long>(i) * w + (n - 1) / 2) / (n - 1));
+    };
+    if (n - 1 >= w) {
+        // At least one value on every pixel column: the line through them
+        // covers, in each column, the rows from its lowest to its highest
+        // value, and the join to the next column splits its rise between the
+        // two columns. Each column is one vertical run.
+        QList<QRect> runs;
+        runs.reserve(w + 1);
+        int i = 0;
+        int prevLast = 0;
+        bool havePrev = false;
+        while (i < n) {
+            const int x = xOf(i);
+            const int first = yOf(values[static_cast<std::size_t>(i)]);
+            int top = first, bottom = first, last = first;
+            int j = i + 1;
+            for (; j < n && xOf(j) == x; ++j) {
+                last = yOf(values[static_cast<std::size_t>(j)]);
+                top = std::min(top, last);
+                bottom = std::max(bottom, last);
+            }
+            if (havePrev) {
+                // The join from (x - 1, prevLast) to (x, first): this column
+                // takes the half next to its first value, the previous
+                // column the half next to its last one.
+                if (first > prevLast + 1) {
+                    const int mid = (prevLast + first) / 2;
+                    top = std::min(top, mid + 1);
+                    QRect& prev = runs.back();
+                    prev.setBottom(std::max(prev.bottom(), mid));
+                } else if (first < prevLast - 1) {
+                    const int mid = (prevLast + first + 1) / 2;
+                    bottom = std::max(bottom, mid - 1);
+                    QRect& prev = runs.back();
+                    prev.setTop(std::min(prev.top(), mid));
+                }
+            }
+            runs.push_back(QRect(plot.left() + x, top, 1, bottom - top + 1));
+            prevLast = last;
+            havePrev = true;
+            i = j;
         }
-        const int px = plot.left() + x;
-        line << QPoint(px, first);
-        if (top != first) line << QPoint(px, top);
-        if (bottom != top) line << QPoint(px, bottom);
-        if (last != bottom) line << QPoint(px, last);
-        i = j;
+        fillRuns(p, runs, rgbColor(trendrgb::kOverview));
+    } else {
+        // Fewer values than columns: a line from value to value.
+        QPolygon line;
+        for (int i = 0; i < n; ++i) line << QPoint(plot.left() + xOf(i), yOf(values[static_cast<std::size_t>(i)]));
+        const qreal off = strokeOffset(p);
+        p.translate(off, off);
+        p.setPen(linePen(trendrgb::kOverview));
+        if (line.size() == 1)
+            p.drawPoint(line[0]);
+        else
+            p.drawPolyline(line);
     }
-    const qreal off = strokeOffset(p);
-    p.translate(off, off);
-    p.setPen(linePen(trendrgb::kOverview));
-    if (line.size() == 1)
-        p.drawPoint(line[0]);
-    else
-        p.drawPolyline(line);
     p.restore();
 }
 
 void PaintTrendArea(QPainter& p, const QRect& rect, const TTrendPaintInput& in, const std::vector<float>& overview,
                     TTrendScene* scratch) {
-    PaintTrendGrid(p, rect, in, scratch);
-    PaintTrendOverview(p, OverviewRect(rect), overview);
+    const QRect ov = OverviewRect(rect);
+    paintGrid(p, rect, in, scratch, ov);
+    PaintTrendOverview(p, ov, overview);
 }
 
 }  // namespace cf
