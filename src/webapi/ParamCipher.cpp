@@ -188,6 +188,14 @@ std::string encodeReply(std::string_view jsonObjectText, std::string_view key) {
     return encryptBytes(j.dump(-1, ' ', true), key);
 }
 
+bool hostCheckPassed(std::string_view body) {
+    // Blanks, line breaks and other control characters.
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!body.empty() && blank(body.front())) body.remove_prefix(1);
+    while (!body.empty() && blank(body.back())) body.remove_suffix(1);
+    return body == kHostOkBody;
+}
+
 std::string hostOfUrl(std::string_view url) {
     const std::size_t scheme = url.find("://");
     if (scheme == std::string_view::npos) return {};

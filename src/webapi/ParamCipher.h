@@ -72,6 +72,9 @@ inline constexpr std::string_view kEpUpdate = "api/SoftApi/UpDate?Rp=";
 inline constexpr std::string_view kEpUserLogin = "api/SoftApi/UserLogin?Rp=";
 // Body of a healthy host check (after trimming): the JSON string "OK".
 inline constexpr std::string_view kHostOkBody = "\"OK\"";
+// The body of a host check passes when, trimmed of blanks and line breaks,
+// it is exactly kHostOkBody.
+bool hostCheckPassed(std::string_view body);
 inline constexpr int kProductCode = 5;
 inline constexpr int kUpdaterProductCode = 4;
 

@@ -151,6 +151,12 @@ TEST(WebApi, HostOfUrl) {
         EXPECT_EQ(hostOfUrl(c.url), c.host) << c.url;
 }
 
+TEST(WebApi, HostCheckBody) {
+    for (const char* body : {"\"OK\"", "  \"OK\"\r\n", "\n\t\"OK\" "}) EXPECT_TRUE(hostCheckPassed(body)) << body;
+    for (const char* body : {"OK", "\"ok\"", "\"OK\"x", "", "\"OK", "<html>\"OK\"</html>"})
+        EXPECT_FALSE(hostCheckPassed(body)) << body;
+}
+
 TEST(WebApi, StatusWords) {
     EXPECT_EQ(statusWordMessage("error"), "参数错误");
     EXPECT_EQ(statusWordMessage("timeout"), "登陆超时，请重新登陆");
