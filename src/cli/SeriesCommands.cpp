@@ -106,10 +106,7 @@ int coldcheckCommand(CliArgs& a) {
     return kExitOk;
 }
 
-const CliRegistrar regSeries{
-    {"series",
-     std::string("series ") + kSeriesOptions + " [--indicators]",
-     seriesCommand}};
+const CliRegistrar regSeries{{"series", std::string("series ") + kSeriesOptions + " [--indicators]", seriesCommand}};
 const CliRegistrar regColdcheck{{"coldcheck", "coldcheck --count IMAX --min IDM", coldcheckCommand}};
 
 }  // namespace

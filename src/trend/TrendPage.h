@@ -13,9 +13,9 @@ struct TTrendPage {
     int FDataIndex = 0;  // the selected draw
     int FUnitWidth = 4;  // pixels per draw column: 1 or an even number 2..40
 
-    int drawWidth = 0;      // width in pixels of the drawing column (column 0 of the grid)
-    int recordCount = 0;    // RecordCount of the data file
-    bool hasData = false;   // a data file exists
+    int drawWidth = 0;     // width in pixels of the drawing column (column 0 of the grid)
+    int recordCount = 0;   // RecordCount of the data file
+    bool hasData = false;  // a data file exists
 
     static constexpr int kRepaint = 1;  // the grid must be repainted
     static constexpr int kInfo = 2;     // the selected draw changed (ShowDrawInfo)

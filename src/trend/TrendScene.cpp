@@ -133,7 +133,8 @@ void buildOscPanel(const IDataFile& df, const TIndicators& ind, const TTrendPage
     if (showAxisLines) {
         const std::pair<int, std::uint32_t> levels[] = {
             {80, trendrgb::kOsc80}, {50, trendrgb::kOsc50}, {20, trendrgb::kOsc20}};
-        for (const auto& [v, rgb] : levels) panel.guides.push_back({r.left + 1, r.right, Fy2Iy(r, 0, 100, v), rgb, double(v)});
+        for (const auto& [v, rgb] : levels)
+            panel.guides.push_back({r.left + 1, r.right, Fy2Iy(r, 0, 100, v), rgb, double(v)});
     }
     std::size_t used = 0;
     for (std::size_t i = 0; i < ind.RSI.size(); ++i)

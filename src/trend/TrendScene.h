@@ -58,9 +58,9 @@ struct TPolyline {
 
 // One draw of the page as a candle.
 struct TCandle {
-    int column = 0;    // column of the page, 0 leftmost
-    int distance = 0;  // distance of the draw from the newest
-    int xc = 0;        // centre: column * width + width div 2
+    int column = 0;                                // column of the page, 0 leftmost
+    int distance = 0;                              // distance of the draw from the newest
+    int xc = 0;                                    // centre: column * width + width div 2
     float open = 0, close = 0, high = 0, low = 0;  // the record's values
     int yOpen = 0, yClose = 0, yHigh = 0, yLow = 0;
     std::uint32_t rgb = 0;  // body colour

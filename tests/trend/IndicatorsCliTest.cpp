@@ -68,8 +68,8 @@ TEST(SeriesIndicatorsCli, EachValueReadsBackToTheSameFloat) {
     for (std::size_t k = 0; k < 2; ++k) EXPECT_TRUE(readsBackTo(j["RSI"][k], ind.RSI[k])) << "RSI " << kRsiPeriods[k];
 
     // Without the option the output stays as it was.
-    const CliRun plain = runCommand({"--dir", dir.path().string(), "series", "--kind", "sum", "--stars", "3",
-                                     "--way", "2", "--value", "13"});
+    const CliRun plain = runCommand(
+        {"--dir", dir.path().string(), "series", "--kind", "sum", "--stars", "3", "--way", "2", "--value", "13"});
     ASSERT_EQ(plain.code, 0) << plain.err;
     EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("MA"));
 

@@ -74,7 +74,8 @@ TEST(Indicators, MatchTheReferenceOnLongSeries) {
     const std::pair<const char*, std::function<void(TDataFile&)>> builds[] = {
         {"1 star, three digits", [](TDataFile& d) { d.BuildHmSeries(1, 3, {"035"}); }},
         {"1 star, one digit", [](TDataFile& d) { d.BuildHmSeries(1, 1, {"7"}); }},
-        {"3 stars, 100 numbers", [](TDataFile& d) {
+        {"3 stars, 100 numbers",
+         [](TDataFile& d) {
              TStrings lines;
              for (int i = 0; i < 1000; i += 10) lines.push_back(std::to_string(1000 + i).substr(1));
              d.BuildHmSeries(3, 2, lines);

@@ -386,9 +386,9 @@ void TrendChartTest::chartProgram() {
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("no draw history"));
-    QCOMPARE(run(series + QStringList{"--out", QString::fromStdString((dir / "missing" / "x.png").string())}, nullptr,
-                 &err),
-             1);
+    QCOMPARE(
+        run(series + QStringList{"--out", QString::fromStdString((dir / "missing" / "x.png").string())}, nullptr, &err),
+        1);
     QVERIFY(err.contains("cannot write"));
 }
 

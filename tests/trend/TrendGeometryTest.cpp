@@ -45,7 +45,7 @@ TEST(TrendGeometry, ValueToPixelRow) {
     EXPECT_EQ(Fy2Iy(r, 0, 100, 50), 60);
     EXPECT_EQ(Fy2Iy(r, 0, 100, 150), -40) << "outside the scale lies outside the rectangle";
     // Ties go to the even row.
-    const TRectI four{0, 0, 10, 4};  // a step of 1 per row
+    const TRectI four{0, 0, 10, 4};        // a step of 1 per row
     EXPECT_EQ(Fy2Iy(four, 0, 4, 1.5), 2);  // 2.5 -> 2
     EXPECT_EQ(Fy2Iy(four, 0, 4, 2.5), 2);  // 1.5 -> 2
     EXPECT_EQ(Fy2Iy(four, 0, 4, 0.5), 4);  // 3.5 -> 4

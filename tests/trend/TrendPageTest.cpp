@@ -64,9 +64,7 @@ TEST(TrendPage, ZoomSteps) {
         {2, 0, 1},     // zoom out from 2: 0 becomes 1
         {1, -1, 1},    // zoom out at 1 stays
         {40, 42, 40},  // zoom in at 40 stays
-        {38, 40, 40},
-        {4, 7, 6},
-        {4, 1000, 40},
+        {38, 40, 40}, {4, 7, 6}, {4, 1000, 40},
     };
     for (const Case& c : cases) {
         TTrendPage p = page800();
@@ -118,11 +116,11 @@ TEST(TrendPage, DistanceAtXRoundsToTheNearestColumnTiesToEven) {
         int width, x, column;
     };
     const Case cases[] = {
-        {4, 0, 0},  {4, 2, 0},  {4, 3, 0},   // round(0.25) = 0
+        {4, 0, 0},   {4, 2, 0},  {4, 3, 0},  // round(0.25) = 0
         {4, 4, 0},                           // round(0.5) = 0, even
-        {4, 5, 1},  {4, 12, 2},              // round(2.5) = 2, even
+        {4, 5, 1},   {4, 12, 2},             // round(2.5) = 2, even
         {4, 8, 2},                           // round(1.5) = 2, even
-        {1, 0, 0},  {1, 7, 7},  {2, 3, 1},   // (3 - 1) / 2 = 1
+        {1, 0, 0},   {1, 7, 7},  {2, 3, 1},  // (3 - 1) / 2 = 1
         {40, 60, 1},                         // round(40 / 40)
         {4, -6, -2},                         // left of the grid: round(-2) = -2
     };

@@ -170,8 +170,7 @@ namespace {
 
 // The grid; the ground is filled black except where `covered` (the
 // overview, which fills its own) lies.
-void paintGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, TTrendScene* scratch,
-               const QRect& covered) {
+void paintGrid(QPainter& p, const QRect& rect, const TTrendPaintInput& in, TTrendScene* scratch, const QRect& covered) {
     for (const QRect& r : QRegion(rect).subtracted(QRegion(covered))) p.fillRect(r, Qt::black);
     if (rect.isEmpty()) return;
     TTrendScene local;
