@@ -45,6 +45,10 @@ const std::vector<KeyInfo>& allSettingKeys() {
         info(webapikey, "key of the web API parameter cipher (the same as the service's)", true),
         info(pwdkey, "key under which the remembered password is stored", true),
         info(accessword, "access word of the data-service login (the same as the service's)", true),
+        info(apiurl1, "web API base URL, first candidate (tried at start)"),
+        info(apiurl2, "web API base URL, second candidate (tried at start)"),
+        info(apiurl3, "web API base URL, fallback candidate (tried 2 seconds after start)"),
+        info(dataport, "data service port on the chosen web API host"),
         info(siteurl, "the product's web site; the update page lies under it"),
         info(supporturl, "the support chat page"),
     };

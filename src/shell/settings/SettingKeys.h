@@ -52,6 +52,13 @@ inline constexpr BoolKey hidetip2{"hidetip2", false};  // hide the tip under the
 inline constexpr TextKey webapikey{"webapikey", secrets::kDefaultWebApiKey};  // web API parameter cipher key
 inline constexpr TextKey pwdkey{"pwdkey", secrets::kDefaultPasswordKey};      // key of the remembered password
 inline constexpr TextKey accessword{"accessword", secrets::kDefaultAccessWord};  // data-service access word
+// Where the services are: three base URLs of the web API, tried at start
+// (the third after 2 s; the first that answers is used for the run), and the
+// data service's port on the chosen host. All on this machine by default.
+inline constexpr TextKey apiurl1{"apiurl1", "http://localhost/"};       // web API base URL, first candidate
+inline constexpr TextKey apiurl2{"apiurl2", "http://127.0.0.1/"};       // web API base URL, second candidate
+inline constexpr TextKey apiurl3{"apiurl3", "http://127.0.0.1:9000/"};  // web API base URL, fallback after 2 s
+inline constexpr IntKey dataport{"dataport", 8883};                       // data service port on the web API's host
 // Web pages opened in the browser.
 inline constexpr TextKey siteurl{"siteurl", "http://127.0.0.1:9000/"};            // the product's web site
 inline constexpr TextKey supporturl{"supporturl", "http://127.0.0.1:9000/support"};  // the support chat page
