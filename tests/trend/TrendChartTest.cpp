@@ -280,6 +280,16 @@ void TrendChartTest::chartWidget() {
     TTrendChart chart;
     QVERIFY(chart.testAttribute(Qt::WA_TransparentForMouseEvents));
     QSignalSpy widthSpy(&chart, &TTrendChart::drawWidthChanged);
+    // Placed before it is shown (no resize event yet), the page already gets
+    // the width.
+    QWidget window;
+    TTrendChart placed(&window);
+    placed.setGeometry(0, 50, 614, 628);
+    TTrendPage other;
+    placed.setSource(&d.series.df, &d.ind, &other);
+    QCOMPARE(other.drawWidth, 613);
+    QCOMPARE(placed.drawWidth(), 613);
+
     chart.setSource(&d.series.df, &d.ind, &d.page);
     chart.setSwitches(true, true);
     chart.resize(d.width, d.height);

@@ -40,7 +40,7 @@ void TTrendChart::setSource(const TDataFile* df, const TIndicators* ind, TTrendP
     m_df = df;
     m_ind = ind;
     m_page = page;
-    if (m_page) m_page->drawWidth = m_layout.drawWidth;
+    syncLayout();
     update();
 }
 
@@ -59,7 +59,15 @@ void TTrendChart::refreshOverview() {
 }
 
 int TTrendChart::drawWidth() const {
-    return m_layout.drawWidth;
+    // The current size, also before a hidden widget has had its resize event.
+    return LayoutGrid(width(), height()).drawWidth;
+}
+
+bool TTrendChart::syncLayout() {
+    const int before = m_layout.drawWidth;
+    m_layout = LayoutGrid(width(), height());
+    if (m_page) m_page->drawWidth = m_layout.drawWidth;
+    return m_layout.drawWidth != before;
 }
 
 void TTrendChart::setRubberLine(QPoint from, QPoint to) {
@@ -92,12 +100,9 @@ void TTrendChart::updateLine(const QLine& line) {
 
 void TTrendChart::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    const int before = m_layout.drawWidth;
-    m_layout = LayoutGrid(width(), height());
-    if (m_page) m_page->drawWidth = m_layout.drawWidth;
     // A resize repaints the whole grid, and with it the free lines go.
     m_finished.clear();
-    if (m_layout.drawWidth != before) emit drawWidthChanged(m_layout.drawWidth);
+    if (syncLayout()) emit drawWidthChanged(m_layout.drawWidth);
 }
 
 void TTrendChart::paintEvent(QPaintEvent*) {

@@ -29,7 +29,7 @@ class TTrendChart : public QWidget {
 public:
     explicit TTrendChart(QWidget* parent = nullptr);
 
-    // Not owned; page->drawWidth is set by the chart on every resize.
+    // Not owned; page->drawWidth is set here and on every resize.
     void setSource(const TDataFile* df, const TIndicators* ind, TTrendPage* page);
     void setSwitches(bool showAvgLines, bool showAxisLines);
     // Reloads the overview from the data file's trend values (after a load).
@@ -59,6 +59,9 @@ protected:
 
 private:
     void updateLine(const QLine& line);
+    // Lays the grid out for the current size and hands the drawing column's
+    // width to the page; true when that width changed.
+    bool syncLayout();
 
     const TDataFile* m_df = nullptr;
     const TIndicators* m_ind = nullptr;
