@@ -1,0 +1,175 @@
+// The host checks and the login worker against a web API on loopback whose
+// answers the test writes.
+
+#include "webapi/HttpStub.h"
+#include "platform/ui/MessageDispatch.h"
+#include "webapi/ParamCipher.h"
+#include "webapi/Secrets.h"
+#include "webapi/ui/CheckHost.h"
+#include "webapi/ui/NetWork.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using cf::test::HttpStub;
+namespace webapi = cf::webapi;
+
+namespace {
+
+const std::string kKey(cf::secrets::kDefaultWebApiKey);
+
+HttpStub::Reply encrypted(const std::string& json) {
+    return {200, QByteArray::fromStdString(webapi::encodeReply(json, kKey)), false};
+}
+
+// The decrypted parameter string of a request "...?Rp=HEX".
+std::string paramsOf(const QString& pathAndQuery) {
+    const QString hex = pathAndQuery.section(QStringLiteral("Rp="), 1);
+    return webapi::decryptReply(hex.toStdString(), kKey);
+}
+
+}  // namespace
+
+class WebApiClientTest : public QObject {
+    Q_OBJECT
+private slots:
+    void hostCheck_data();
+    void hostCheck();
+    void hostCheckStoppedOrUnreachable();
+    void loginWorkerLogsInRefreshesAndEnds();
+    void loginWorkerWithoutAnswerEnds();
+};
+
+void WebApiClientTest::hostCheck_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("quoted OK") << 200 << QByteArray("\"OK\"") << true;
+    QTest::newRow("with blanks and line breaks") << 200 << QByteArray("  \"OK\"\r\n") << true;
+    QTest::newRow("OK without quotes") << 200 << QByteArray("OK") << false;
+    QTest::newRow("not found") << 404 << QByteArray("\"OK\"") << false;
+    QTest::newRow("server error") << 500 << QByteArray("") << false;
+}
+
+void WebApiClientTest::hostCheck() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, passes);
+    HttpStub stub([&](const QString&) { return HttpStub::Reply{status, body, false}; });
+    cf::TCheckHost check(stub.base(), 0);
+    QCOMPARE(check.strHost, stub.base() + "api/SoftApi/Login");
+    QSignalSpy done(&check, &cf::TCheckHost::finished);
+    check.start();
+    QVERIFY(done.wait(5000));
+    QCOMPARE(check.Conned, passes);
+    QCOMPARE(stub.requests, QStringList{"/api/SoftApi/Login"});
+}
+
+void WebApiClientTest::hostCheckStoppedOrUnreachable() {
+    HttpStub stub([](const QString&) { return HttpStub::Reply{200, "\"OK\"", false}; });
+    // Told to stop during its delay: no request, no completion.
+    cf::TCheckHost waiting(stub.base(), 300);
+    QSignalSpy waited(&waiting, &cf::TCheckHost::finished);
+    waiting.start();
+    waiting.Terminate();
+    QTest::qWait(500);
+    QCOMPARE(waited.count(), 0);
+    QVERIFY(stub.requests.isEmpty());
+
+    // A host that says nothing: the check ends at its time-out.
+    HttpStub silent([](const QString&) { return HttpStub::Reply{200, {}, true}; });
+    cf::TCheckHost mute(silent.base(), 0);
+    mute.setRequestTimeout(300);
+    QSignalSpy muted(&mute, &cf::TCheckHost::finished);
+    mute.start();
+    QVERIFY(muted.wait(3000));
+    QVERIFY(!mute.Conned);
+
+    // No base URL at all: the request cannot be made.
+    cf::TCheckHost none(QString(), 0);
+    QSignalSpy noneDone(&none, &cf::TCheckHost::finished);
+    none.start();
+    QVERIFY(noneDone.wait(3000));
+    QVERIFY(!none.Conned);
+}
+
+void WebApiClientTest::loginWorkerLogsInRefreshesAndEnds() {
+    QString mode = "ok";
+    QStringList params;
+    HttpStub stub([&](const QString& path) -> HttpStub::Reply {
+        if (path == "/api/SoftApi/GetServer") return encrypted(R"({"code":1,"data":"S1"})");
+        params << QString::fromStdString(paramsOf(path));
+        if (mode == "silent") return {200, {}, true};
+        if (mode == "loginagain") return encrypted(R"({"code":0,"data":"loginagain"})");
+        return encrypted(R"({"code":1,"data":"bob|S1|S)" + std::to_string(params.size() + 1) + R"(|600|42"})");
+    });
+    cf::TMessageDispatch dispatch;
+    QList<std::pair<qint64, webapi::TGetInfo>> results;
+    dispatch.own(cf::WM_USERINFO, &dispatch, [&](cf::TMsgEvent& e) {
+        results.append({e.wParam(), e.lParam().value<webapi::TGetInfo>()});
+    });
+
+    auto* w = new cf::TNetWork(&dispatch, stub.base(), "bob", "pw|x", kKey);
+    QPointer<cf::TNetWork> alive(w);
+    QSignalSpy ended(w, &cf::TNetWork::finished);
+    w->setRequestTimeout(400);
+    w->start();
+    QTRY_COMPARE(results.size(), 1);
+    QCOMPARE(results[0].first, 1);
+    QCOMPARE(results[0].second.UserID, 42);
+    QCOMPARE(results[0].second.UserName, std::string("bob"));
+    // The first login: status 1 and the fresh stamp twice; "|" in the
+    // password is sent as it is.
+    QCOMPARE(params, QStringList{"bob|pw|x|5|S1|S1|1"});
+    QCOMPARE(w->latestStamp(), std::string("S2"));
+    QCOMPARE(w->loginStatus(), 2);
+
+    // A refresh asked for: made at the next pass, as a refresh.
+    QCoreApplication::postEvent(w, new cf::TMsgEvent(cf::WM_USERINFO, 0, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 2, 1000);
+    QCOMPARE(params.last(), QStringLiteral("bob|pw|x|5|S1|S2|2"));
+    QCOMPARE(w->latestStamp(), std::string("S3"));
+
+    // A refresh without an answer changes nothing: no message, the worker
+    // lives on.
+    mode = "silent";
+    QCoreApplication::postEvent(w, new cf::TMsgEvent(cf::WM_USERINFO, 0, 0));
+    QTRY_COMPARE(params.size(), 3);
+    QTest::qWait(800);
+    QCOMPARE(results.size(), 2);
+    QVERIFY(alive);
+    QCOMPARE(ended.count(), 0);
+
+    // Logged in elsewhere: the failure with its message, then the end.
+    mode = "loginagain";
+    QCoreApplication::postEvent(w, new cf::TMsgEvent(cf::WM_USERINFO, 0, 0));
+    QTRY_COMPARE(results.size(), 3);
+    QCOMPARE(results[2].first, 0);
+    QCOMPARE(results[2].second.MsgInfo, std::string("用户在其他地方登陆,此处已下线！"));
+    QTRY_COMPARE(ended.count(), 1);
+    QTRY_VERIFY(!alive);
+}
+
+void WebApiClientTest::loginWorkerWithoutAnswerEnds() {
+    // A host nobody listens on.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+    }
+    cf::TMessageDispatch dispatch;
+    int results = 0;
+    dispatch.own(cf::WM_USERINFO, &dispatch, [&](cf::TMsgEvent&) { ++results; });
+    auto* w = new cf::TNetWork(&dispatch, QStringLiteral("http://127.0.0.1:%1/").arg(port), "bob", "pw", kKey);
+    QSignalSpy ended(w, &cf::TNetWork::finished);
+    w->start();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(results, 0);
+}
+
+QTEST_GUILESS_MAIN(WebApiClientTest)
+#include "WebApiClientTest.moc"
