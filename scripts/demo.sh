@@ -34,6 +34,9 @@ DEMO_COUNT=3000
 DEMO_SEED=7
 mkdir -p "$RUN_DIR"
 cp -f "$BIN/chengfeng" "$RUN_DIR/chengfeng"
+# The sounds (data/1.mp3, data/2.mp3) go beside it.
+mkdir -p "$RUN_DIR/data"
+cp -f "$BIN/data/"*.mp3 "$RUN_DIR/data/"
 
 # --- The demo history ------------------------------------------------------
 # Made fresh every run: the last DEMO_COUNT draws of the timetable up to now,

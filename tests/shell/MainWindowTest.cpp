@@ -3,6 +3,7 @@
 #include "history/DemoHistory.h"
 #include "history/HisManager.h"
 #include "account/ui/AccountController.h"
+#include "history/ui/DrawHeaderController.h"
 #include "notice/ui/LinksController.h"
 #include "platform/ui/MessageDispatch.h"
 #include "platform/ui/UrlOpener.h"
@@ -371,14 +372,20 @@ void MainWindowTest::historyRefreshCutsAndRequests() {
     auto w = makeWindow();
     w->show();
     QCOMPARE(w->his().getCount(), 3);
-    QCOMPARE(w->findChild<QLabel*>("lbldrawissue")->text(), QStringLiteral("第 20190211002 期"));
+    // The draw header shows the newest draw once the history is taken over.
+    feature<cf::TDrawHeaderController>(*w)->ShowLatest();
+    auto* txtqs = w->findChild<QLabel*>("txtqs");
+    QCOMPARE(txtqs->text(), QStringLiteral("20190211002期："));
     QSignalSpy requested(w.get(), &Tfmshmain::historyRequested);
 
     w->trayMenu()->findChild<QAction*>("N10")->trigger();
     QCOMPARE(w->his().getCount(), 2);
     QCOMPARE(requested.count(), 1);
     QCOMPARE(requested[0][0].toInt(), 190211001);
-    QCOMPARE(w->findChild<QLabel*>("lbldrawissue")->text(), QStringLiteral("第 20190211001 期"));
+    // The header keeps its draw; the newest held is now the cut's.
+    QCOMPARE(txtqs->text(), QStringLiteral("20190211002期："));
+    w->findChild<QToolButton*>("btncurqs")->click();
+    QCOMPARE(txtqs->text(), QStringLiteral("20190211001期："));
     QCOMPARE(cf::Tfmtipinfo::instance()->txtinfo->text(), QStringLiteral("已刷新历史记录"));
     // Saved at once.
     cf::THisManager again(m_dir->path());

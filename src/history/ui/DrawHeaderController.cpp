@@ -1,68 +1,301 @@
 #include "history/ui/DrawHeaderController.h"
 
+#include "history/DrawNavigation.h"
 #include "history/HisManager.h"
+#include "history/Timetable.h"
+#include "history/ui/ManualEntryDialog.h"
+#include "shell/dialogs/ui/ErrorReport.h"
+#include "shell/dialogs/ui/Skin.h"
 #include "shell/ui/ClientContext.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace cf {
 
+namespace {
+
+const QString kFetching = QStringLiteral("获取中...");
+const QString kIssueSuffix = QStringLiteral("期：");
+
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QToolButton* navButton(QWidget* parent, const char* name, const char* image, const QString& hint) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(skinIcon(QLatin1String(image), QSize(16, 16)));
+    b->setIconSize(QSize(16, 16));
+    b->setToolTip(hint);
+    b->setFixedSize(26, 26);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
 TDrawHeaderController::TDrawHeaderController(IClientContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("drawheader"));
     auto* header = new QWidget;
-    auto* dl = new QHBoxLayout(header);
-    dl->setContentsMargins(14, 6, 14, 6);
-    dl->setSpacing(8);
+    header->setObjectName(QStringLiteral("drawheaderbox"));
+    auto* hl = new QHBoxLayout(header);
+    hl->setContentsMargins(14, 4, 10, 4);
+    hl->setSpacing(10);
+
+    // The issue and the countdown.
     auto* issueCol = new QVBoxLayout;
-    issueCol->setSpacing(2);
-    lbldrawissue = new QLabel(header);
-    lbldrawissue->setObjectName(QStringLiteral("lbldrawissue"));
-    lbldrawcount = new QLabel(header);
-    lbldrawcount->setObjectName(QStringLiteral("lbldrawcount"));
+    issueCol->setSpacing(4);
+    txtqs = new QLabel(header);
+    txtqs->setObjectName(QStringLiteral("txtqs"));
+    txtqs->setMinimumWidth(150);
+    txtjs = new QLabel(header);
+    txtjs->setObjectName(QStringLiteral("txtjs"));
     issueCol->addStretch();
-    issueCol->addWidget(lbldrawissue);
-    issueCol->addWidget(lbldrawcount);
+    issueCol->addWidget(txtqs);
+    issueCol->addWidget(txtjs);
     issueCol->addStretch();
-    dl->addLayout(issueCol);
-    dl->addSpacing(12);
-    for (int i = 0; i < 5; ++i) {
-        auto* ball = new QLabel(header);
-        ball->setObjectName(QStringLiteral("lbldrawball%1").arg(i + 1));
+    hl->addLayout(issueCol);
+
+    // The digits: the text while there is no draw, balls once there is,
+    // and the repeat markers under them.
+    auto* numberCol = new QVBoxLayout;
+    numberCol->setSpacing(3);
+    laynumber = new QStackedWidget(header);
+    laynumber->setObjectName(QStringLiteral("laynumber"));
+    txthm = new QLabel(kFetching, laynumber);
+    txthm->setObjectName(QStringLiteral("txthm"));
+    txthm->setAlignment(Qt::AlignCenter);
+    laynumber->addWidget(txthm);
+    auto* balls = new QWidget(laynumber);
+    auto* bl = new QHBoxLayout(balls);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setSpacing(6);
+    auto* markers = new QHBoxLayout;
+    markers->setContentsMargins(0, 0, 0, 0);
+    markers->setSpacing(6);
+    const QPixmap mark = skinPixmap(QStringLiteral("repeat"), QSize(14, 8));
+    for (int k = 0; k < 5; ++k) {
+        auto* ball = new QLabel(balls);
+        ball->setObjectName(QStringLiteral("lblball%1").arg(k + 1));
         ball->setFixedSize(40, 40);
         ball->setAlignment(Qt::AlignCenter);
         ball->setProperty("skin", QStringLiteral("ball"));
-        lbldrawballs.append(ball);
-        dl->addWidget(ball);
+        bl->addWidget(ball);
+        lblball[k] = ball;
+
+        auto* m = new QLabel(header);
+        m->setObjectName(QStringLiteral("imgh%1").arg(k + 1));
+        m->setPixmap(mark);
+        m->setAlignment(Qt::AlignCenter);
+        m->setFixedSize(40, 8);
+        m->setToolTip(QStringLiteral("与上一期相同"));
+        QSizePolicy keep = m->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m->setSizePolicy(keep);
+        m->hide();
+        markers->addWidget(m);
+        imgh[k] = m;
     }
-    dl->addStretch();
+    laynumber->addWidget(balls);
+    laynumber->setFixedSize(5 * 40 + 4 * 6, 40);
+    numberCol->addStretch();
+    numberCol->addWidget(laynumber);
+    numberCol->addLayout(markers);
+    numberCol->addStretch();
+    hl->addLayout(numberCol);
+
+    // The navigation and the manual entry.
+    auto* grid = new QGridLayout;
+    grid->setSpacing(4);
+    btnspre = navButton(header, "btnspre", "drawprev", QStringLiteral("上一期"));
+    btnsnext = navButton(header, "btnsnext", "drawnext", QStringLiteral("下一期"));
+    btncurqs = navButton(header, "btncurqs", "drawlatest", QStringLiteral("最新期数"));
+    btninput = navButton(header, "btninput", "drawinput", QStringLiteral("手动输入"));
+    grid->addWidget(btnspre, 0, 0);
+    grid->addWidget(btnsnext, 0, 1);
+    grid->addWidget(btncurqs, 1, 0);
+    grid->addWidget(btninput, 1, 1);
+    hl->addLayout(grid);
+    hl->addStretch();
+
+    connect(btnspre, &QToolButton::clicked, this, &TDrawHeaderController::btnspreClick);
+    connect(btnsnext, &QToolButton::clicked, this, &TDrawHeaderController::btnsnextClick);
+    connect(btncurqs, &QToolButton::clicked, this, &TDrawHeaderController::btncurqsClick);
+    connect(btninput, &QToolButton::clicked, this, &TDrawHeaderController::btninputClick);
     ctx.fillRegion(IClientContext::Region::DrawHeader, header);
-    refresh();
+
+    buildHistoryTab();
 }
 
-void TDrawHeaderController::refresh() {
-    const THisManager& his = m_ctx.history();
-    const TDrawRec* last = his.getLast();
-    auto setBall = [](QLabel* b, const QString& text) {
-        b->setText(text);
-        b->setProperty("empty", text.isEmpty());
-        b->style()->unpolish(b);
-        b->style()->polish(b);
-    };
-    if (!last) {
-        lbldrawissue->setText(QStringLiteral("暂无开奖数据"));
-        lbldrawcount->setText(QStringLiteral("本地历史 0 期"));
-        for (QLabel* b : lbldrawballs) setBall(b, QString());
-        return;
+TDrawHeaderController::~TDrawHeaderController() {
+    delete fmadd.data();
+}
+
+Tfmadd* TDrawHeaderController::manualEntry() const {
+    return fmadd.data();
+}
+
+void TDrawHeaderController::buildHistoryTab() {
+    QWidget* page = m_ctx.tabPage(2);
+    if (!page) return;
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(2, 0, 0, 0);
+    auto* title = new QLabel(QStringLiteral("最近 %1 期开奖").arg(HistoryListSize), page);
+    title->setProperty("role", QStringLiteral("muted"));
+    Button1 = new QPushButton(QStringLiteral("刷新"), page);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setToolTip(QStringLiteral("刷新数据"));
+    Button1->setProperty("skin", QStringLiteral("dlgbtn"));
+    Button1->setFixedSize(52, 22);
+    bar->addWidget(title, 1);
+    bar->addWidget(Button1);
+
+    lbhis = new QTreeWidget(page);
+    lbhis->setObjectName(QStringLiteral("lbhis"));
+    lbhis->setColumnCount(2);
+    lbhis->setHeaderLabels({QStringLiteral("号码"), QStringLiteral("期数")});
+    lbhis->setRootIsDecorated(false);
+    lbhis->setUniformRowHeights(true);
+    lbhis->setAlternatingRowColors(true);
+    lbhis->setSelectionMode(QAbstractItemView::SingleSelection);
+    lbhis->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lbhis->header()->setSectionsMovable(false);
+    lbhis->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+    lbhis->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    lbhis->header()->resizeSection(0, 90);
+    lbhis->header()->setDefaultAlignment(Qt::AlignCenter);
+
+    if (auto* pl = qobject_cast<QBoxLayout*>(page->layout())) {
+        pl->addLayout(bar);
+        pl->addWidget(lbhis, 1);
     }
-    lbldrawissue->setText(
-        QStringLiteral("第 %1 期").arg(QString::fromLatin1(last->issue().data(), int(last->issue().size()))));
-    lbldrawcount->setText(QStringLiteral("本地历史 %1 期").arg(his.getCount()));
-    const std::string_view hm = last->number();
-    for (int i = 0; i < lbldrawballs.size(); ++i)
-        setBall(lbldrawballs[i], i < int(hm.size()) ? QString(QLatin1Char(hm[i])) : QString());
+    connect(Button1, &QPushButton::clicked, this, &TDrawHeaderController::FillHisList);
+    if (QTabWidget* tabs = m_ctx.statisticsTabs())
+        connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+            if (index == 2) FillHisList();
+        });
+}
+
+// --- The header ----------------------------------------------------------------
+
+void TDrawHeaderController::setNumber(const QString& number) {
+    txthm->setText(number);
+    bool digits = number.size() == 5;
+    for (QChar c : number) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    laynumber->setCurrentIndex(digits ? 1 : 0);
+    if (!digits) return;
+    for (int k = 0; k < 5; ++k) lblball[k]->setText(number.mid(k, 1));
+}
+
+void TDrawHeaderController::ShowDraw(std::string_view issue, std::string_view number) {
+    emit drawingStateLeft();
+    const QString qs = text(issue) + kIssueSuffix;
+    if (txtqs->text() == qs) return;
+    const QByteArray shown = txthm->text().toUtf8();
+    if (const auto same = repeatMarkers(std::string_view(shown.constData(), std::size_t(shown.size())), number))
+        for (int k = 0; k < 5; ++k) imgh[k]->setVisible((*same)[k]);
+    txtqs->setText(qs);
+    setNumber(text(number));
+    emit drawShown();
+}
+
+void TDrawHeaderController::ShowLatest() {
+    emit countdownRestartRequested();
+    if (const TDrawRec* last = m_ctx.history().getLast()) ShowDraw(last->issue(), last->number());
+}
+
+void TDrawHeaderController::addQs(const std::string& issue, const std::string& number) {
+    THisManager& his = m_ctx.history();
+    his.MoveLast();
+    if (his.addHis(issue, number)) {
+        try {
+            his.Save();
+        } catch (const std::exception& e) {
+            // The draw stays in memory; the file keeps what it held.
+            reportError(describeException(e));
+        }
+    }
+    emit countdownRestartRequested();
+    ShowDraw(issue, number);
+    emit trendRefreshRequested();
+    emit soundRequested(1);
+}
+
+void TDrawHeaderController::setCountdownText(const QString& t) {
+    txtjs->setText(t);
+}
+
+// --- Navigation and manual entry ---------------------------------------------
+
+void TDrawHeaderController::step(int headerStep) {
+    const THisManager& his = m_ctx.history();
+    const int count = his.getCount();
+    ihisindex = stepHeaderOffset(ihisindex, static_cast<HeaderStep>(headerStep), count);
+    if (const TDrawRec* r = his.getRec(headerRecordIndex(ihisindex, count))) ShowDraw(r->issue(), r->number());
+}
+
+void TDrawHeaderController::btnspreClick() {
+    step(int(HeaderStep::Older));
+}
+
+void TDrawHeaderController::btnsnextClick() {
+    step(int(HeaderStep::Newer));
+}
+
+void TDrawHeaderController::btncurqsClick() {
+    step(int(HeaderStep::Newest));
+}
+
+void TDrawHeaderController::btninputClick() {
+    const TDrawRec* last = m_ctx.history().getLast();
+    const std::string next =
+        proposeNextIssue(last ? last->issue() : std::string_view(), localDate(localNowSeconds()));
+    if (!fmadd) {
+        fmadd = new Tfmadd(m_ctx.mainWidget());
+        connect(fmadd, &Tfmadd::entered, this, [this](const QString& issue, const QString& digits) {
+            addQs(issue.toStdString(), digits.toStdString());
+            m_ctx.showTip(QStringLiteral("添加成功！"), 1000);
+        });
+    }
+    fmadd->setIssue(QString::fromStdString(next));
+    fmadd->showOver();
+}
+
+// --- The history tab -----------------------------------------------------------
+
+void TDrawHeaderController::FillHisList() {
+    if (!lbhis) return;
+    const THisManager& his = m_ctx.history();
+    lbhis->setUpdatesEnabled(false);
+    lbhis->clear();
+    const int n = std::min(HistoryListSize, his.getCount());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        const TDrawRec* r = his.getData(std::uint16_t(k));
+        auto* item = new QTreeWidgetItem({text(r->number()), text(r->issue())});
+        item->setTextAlignment(0, Qt::AlignCenter);
+        item->setTextAlignment(1, Qt::AlignCenter);
+        items.append(item);
+    }
+    lbhis->addTopLevelItems(items);
+    lbhis->setUpdatesEnabled(true);
+}
+
+void TDrawHeaderController::windowsRefreshed() {
+    QTabWidget* tabs = m_ctx.statisticsTabs();
+    if (tabs && tabs->currentIndex() == 2) FillHisList();
 }
 
 }  // namespace cf

@@ -10,6 +10,8 @@
 #include "stats/ui/ReminderController.h"
 #include "trend/ui/StatsTabsController.h"
 
+#include <QTimer>
+
 namespace cf {
 
 std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
@@ -25,13 +27,26 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     auto* header = new TDrawHeaderController(ctx, owner);
     auto* account = new TAccountController(ctx, owner);
     new TStatsTabsController(ctx, owner);
-    new TReminderController(ctx, owner);
-    new TClockController(ctx, owner);
+    auto* reminders = new TReminderController(ctx, owner);
+    auto* clock = new TClockController(ctx, owner);
     auto* sound = new TSoundController(ctx, owner);
     auto* links = new TLinksController(ctx, owner);
     (void)account;
 
-    QObject::connect(&fm, &Tfmshmain::historyChanged, header, &TDrawHeaderController::refresh);
+    // The road of a new draw: the header shows it, the countdown follows,
+    // the trend windows rebuild (then the history tab), the sound plays and
+    // the reminder scan is armed.
+    QObject::connect(header, &TDrawHeaderController::drawingStateLeft, clock, &TClockController::leaveDrawingState);
+    QObject::connect(header, &TDrawHeaderController::countdownRestartRequested, clock,
+                     &TClockController::restartCountdown);
+    QObject::connect(clock, &TClockController::countdownTextChanged, header, &TDrawHeaderController::setCountdownText);
+    QObject::connect(header, &TDrawHeaderController::trendRefreshRequested, windows, &TTrendWindowManager::RefreshAllWin);
+    QObject::connect(windows, &TTrendWindowManager::windowsRefreshed, header, &TDrawHeaderController::windowsRefreshed);
+    QObject::connect(header, &TDrawHeaderController::soundRequested, sound, &TSoundController::PlaySound);
+    QObject::connect(header, &TDrawHeaderController::drawShown, reminders, [reminders] { reminders->tmrtx->start(); });
+    // The scheduled shutdown: the window ends for real when the system closes it.
+    QObject::connect(clock, &TClockController::shutdownStarting, &fm, [&fm] { fm.bclose = true; });
+
     QObject::connect(&fm, &Tfmshmain::historyChanged, windows, &TTrendWindowManager::RefreshAllWin);
     QObject::connect(&fm, &Tfmshmain::characterKey, windows, &TTrendWindowManager::forwardKey);
     // Until the selection panels open trend windows, one shows at start.

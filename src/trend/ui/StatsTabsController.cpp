@@ -23,7 +23,8 @@ TStatsTabsController::TStatsTabsController(IClientContext& ctx, QObject* parent)
     setObjectName(QStringLiteral("statstabs"));
     for (int i = 0; i < 5; ++i) {
         QWidget* page = ctx.tabPage(i);
-        if (!page) continue;
+        // The history tab is the draw header's.
+        if (!page || i == 2) continue;
         QLayout* pl = page->layout();
         if (i == 0 || i == 1) {
             auto* tip = new QLabel(page);
