@@ -3,7 +3,6 @@
 #include "stats/DataFile.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstddef>
 
 namespace cf {
@@ -18,7 +17,11 @@ void addVLine(std::vector<TFill>& out, int x, int y1, int y2, std::uint32_t rgb)
     if (y2 > y1) out.push_back({{x, y1, x + 1, y2}, rgb});
 }
 
-// The shapes of one candle by column width.
+// The shapes of one candle by column width: from 3 pixels up white wicks
+// (none while High and Low are the ends of the body) and a body that leaves
+// the column's first pixel free; at 2 a white tick at the close reaching into
+// the next column and a line from High to Low; at 1 that line alone. The line
+// takes its own column's colour.
 void addCandle(std::vector<TFill>& out, const TCandle& k, int width) {
     const int c = k.column;
     if (width >= 3) {
