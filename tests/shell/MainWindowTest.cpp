@@ -416,7 +416,9 @@ void MainWindowTest::placeholdersSayNotAvailable() {
 }
 
 void MainWindowTest::messagesReachTheirHandlers() {
-    auto w = makeWindow();
+    // Without the features, which own the numbers they handle.
+    auto w = std::make_unique<Tfmshmain>(m_dir->path());
+    w->setQuitFunction([this] { ++m_quits; });
     QVariant got;
     qint64 wParam = -1;
     auto owner = std::make_unique<QObject>();

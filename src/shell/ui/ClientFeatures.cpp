@@ -2,6 +2,7 @@
 
 #include "account/ui/AccountController.h"
 #include "history/ui/DrawHeaderController.h"
+#include "net/ui/DrawFeedController.h"
 #include "notice/ui/LinksController.h"
 #include "shell/clock/ui/ClockController.h"
 #include "shell/sound/ui/SoundController.h"
@@ -31,7 +32,7 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     auto* clock = new TClockController(ctx, owner);
     auto* sound = new TSoundController(ctx, owner);
     auto* links = new TLinksController(ctx, owner);
-    (void)account;
+    auto* feed = new TDrawFeedController(ctx, owner);
 
     // The road of a new draw: the header shows it, the countdown follows,
     // the trend windows rebuild (then the history tab), the sound plays and
@@ -44,6 +45,19 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     QObject::connect(windows, &TTrendWindowManager::windowsRefreshed, header, &TDrawHeaderController::windowsRefreshed);
     QObject::connect(header, &TDrawHeaderController::soundRequested, sound, &TSoundController::PlaySound);
     QObject::connect(header, &TDrawHeaderController::drawShown, reminders, [reminders] { reminders->tmrtx->start(); });
+    // Live data: every successful web login (re)connects the data service, a
+    // logout closes it; the feed's draws take the road above, a history
+    // batch reloads the views and shows the newest draw.
+    QObject::connect(account, &TAccountController::loggedIn, feed, &TDrawFeedController::connectService);
+    QObject::connect(account, &TAccountController::loggedOut, feed, &TDrawFeedController::closeService);
+    QObject::connect(feed, &TDrawFeedController::serviceStateChanged, &fm, &Tfmshmain::SetServiceState);
+    QObject::connect(&fm, &Tfmshmain::historyRequested, feed, &TDrawFeedController::RequestHistory);
+    QObject::connect(feed, &TDrawFeedController::drawArrived, header, [header](const QString& issue, const QString& number) {
+        header->addQs(issue.toStdString(), number.toStdString());
+    });
+    QObject::connect(feed, &TDrawFeedController::countdownRestartRequested, clock, &TClockController::restartCountdown);
+    QObject::connect(feed, &TDrawFeedController::historyAppended, &fm, &Tfmshmain::notifyHistoryChanged);
+    QObject::connect(feed, &TDrawFeedController::showLatestRequested, header, &TDrawHeaderController::ShowLatest);
     // The scheduled shutdown: the window ends for real when the system closes it.
     QObject::connect(clock, &TClockController::shutdownStarting, &fm, [&fm] { fm.bclose = true; });
 

@@ -65,6 +65,9 @@ public:
     void SessionEnding();
     void ToggleMaximise();
     void ToggleTop();
+    // The history changed in bulk (a batch from the data service): the views
+    // reload, as after the tray's refresh.
+    void notifyHistoryChanged() { emit historyChanged(); }
     // The sound toggle's look (the sound feature keeps the state).
     void setSoundButtonOn(bool on);
 
