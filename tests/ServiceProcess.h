@@ -20,8 +20,10 @@ public:
     static QString program() { return qEnvironmentVariable("CF_BIN_DIR") + QStringLiteral("/chengfeng-service"); }
 
     // Starts the service and waits for its "listening" line. False (with the
-    // reason in error()) when it does not come.
-    bool start(const QString& db, const QStringList& extra, quint16 http = 0, quint16 data = 0) {
+    // reason in error()) when it does not come. input goes to its standard
+    // input (the passwords of "--add-user NAME").
+    bool start(const QString& db, const QStringList& extra, quint16 http = 0, quint16 data = 0,
+               const QByteArray& input = {}) {
         stop();
         m_proc.setProgram(program());
         m_proc.setArguments(QStringList{"--db", db, "--http-port", QString::number(http), "--data-port",
@@ -32,6 +34,8 @@ public:
         m_proc.setStandardErrorFile(db + QStringLiteral(".log"), QIODevice::Append);
         m_proc.start();
         if (!m_proc.waitForStarted(5000)) return fail("not started");
+        m_proc.write(input);
+        m_proc.closeWriteChannel();
         QElapsedTimer t;
         t.start();
         while (!m_proc.canReadLine()) {
