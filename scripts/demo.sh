@@ -8,10 +8,12 @@
 #
 # Installs what is missing and builds first. The program directory is
 # demo-run/ (a copy of the client and its files). When the service program is
-# built, it runs on loopback with a demo history and a new draw every few
-# seconds, and stops when the client ends. Without a display (or with
-# --screenshot-only) the client runs under Xvfb and a PNG of its main window
-# is saved to demo-run/screenshot.png.
+# built, it runs on loopback (on free ports) with a demo history, a new draw
+# every few seconds and the account "demo"; the client is set up to use it
+# and to log in as "demo" by itself, and the service stops when the client
+# ends. Without a display (or with --screenshot-only) the client runs under
+# Xvfb and a PNG of its main window, taken after the first pushed draw, is
+# saved to demo-run/screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -28,10 +30,16 @@ done
 scripts/install-deps.sh
 scripts/build.sh
 
-BIN="$ROOT/${CF_BUILD_DIR:-build}/bin"
+BUILD_DIR="${CF_BUILD_DIR:-build}"
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
+BIN="$BUILD_DIR/bin"
 RUN_DIR="$ROOT/demo-run"
 DEMO_COUNT=3000
 DEMO_SEED=7
+DEMO_USER=demo
+# The demo account's password. It reaches the service and the client's
+# remembered account through standard input only, never a command line.
+DEMO_PASSWORD=demo1234
 mkdir -p "$RUN_DIR"
 cp -f "$BIN/chengfeng" "$RUN_DIR/chengfeng"
 # The sounds (data/1.mp3, data/2.mp3) go beside it.
@@ -41,7 +49,7 @@ cp -f "$BIN/data/"*.mp3 "$RUN_DIR/data/"
 # --- The demo history ------------------------------------------------------
 # Made fresh every run: the last DEMO_COUNT draws of the timetable up to now,
 # the same draws in the client's history and in the service's store.
-rm -f "$RUN_DIR/Data.db" "$RUN_DIR/service.db"
+rm -f "$RUN_DIR/Data.db" "$RUN_DIR/service.db" "$RUN_DIR/config.dll" "$RUN_DIR/client.log"
 "$BIN/chengfeng-cli" --dir "$RUN_DIR" history demo --count "$DEMO_COUNT" --seed "$DEMO_SEED" >/dev/null
 echo "demo: history $("$BIN/chengfeng-cli" --dir "$RUN_DIR" history info 2>/dev/null || echo '(unreadable)')"
 
@@ -62,8 +70,9 @@ trap 'exit 130' INT TERM
 
 # --- The service, when it is built ------------------------------------------
 if [ -x "$BIN/chengfeng-service" ]; then
-  "$BIN/chengfeng-service" --db "$RUN_DIR/service.db" --bind 127.0.0.1 \
-    --add-user demo:demo1234 --demo-history "$DEMO_COUNT" --demo-interval 10 --seed "$DEMO_SEED" \
+  printf '%s\n' "$DEMO_PASSWORD" | "$BIN/chengfeng-service" --db "$RUN_DIR/service.db" --bind 127.0.0.1 \
+    --http-port 0 --data-port 0 --add-user "$DEMO_USER" \
+    --demo-history "$DEMO_COUNT" --demo-interval 10 --seed "$DEMO_SEED" \
     >"$RUN_DIR/service.out" 2>"$RUN_DIR/service.log" &
   SERVICE_PID=$!
   for _ in $(seq 1 50); do
@@ -72,7 +81,18 @@ if [ -x "$BIN/chengfeng-service" ]; then
     sleep 0.2
   done
   if grep -q '^listening' "$RUN_DIR/service.out" 2>/dev/null; then
-    echo "demo: service $(head -1 "$RUN_DIR/service.out") (log: $RUN_DIR/service.log)"
+    listening=$(head -1 "$RUN_DIR/service.out")
+    echo "demo: service $listening (log: $RUN_DIR/service.log)"
+    # The client goes to this service: every web API candidate, the data
+    # port, and the demo account remembered with automatic login.
+    http_port=$(sed -E 's/.*http=[^ ]*:([0-9]+).*/\1/' <<<"$listening")
+    data_port=$(sed -E 's/.*data=[^ ]*:([0-9]+).*/\1/' <<<"$listening")
+    for key in apiurl1 apiurl2 apiurl3; do
+      "$BIN/chengfeng-cli" --dir "$RUN_DIR" settings set "$key" "http://127.0.0.1:$http_port/"
+    done
+    "$BIN/chengfeng-cli" --dir "$RUN_DIR" settings set dataport "$data_port"
+    printf '%s\n' "$DEMO_PASSWORD" |
+      "$BIN/chengfeng-cli" --dir "$RUN_DIR" account remember "$DEMO_USER" --auto >/dev/null
   else
     echo "demo: the service did not start (see $RUN_DIR/service.log); going on without it" >&2
     SERVICE_PID=""
@@ -99,7 +119,8 @@ if [ "$USE_XVFB" -eq 1 ]; then
 fi
 
 # --- The client ---------------------------------------------------------------
-(cd "$RUN_DIR" && exec ./chengfeng) &
+# Its log of the service connection goes to demo-run/client.log.
+(cd "$RUN_DIR" && QT_LOGGING_RULES="cf.net.info=true;cf.webapi.info=true" exec ./chengfeng 2>"$RUN_DIR/client.log") &
 CLIENT_PID=$!
 sleep 1
 if ! kill -0 "$CLIENT_PID" 2>/dev/null; then
@@ -109,6 +130,20 @@ if ! kill -0 "$CLIENT_PID" 2>/dev/null; then
 fi
 
 if [ "$USE_XVFB" -eq 1 ]; then
+  # With the service: the picture is taken once the first pushed draw has
+  # arrived (the header shows it, the status strip says "服务连接中").
+  if [ -n "$SERVICE_PID" ]; then
+    for _ in $(seq 1 300); do
+      grep -q 'draw pushed:' "$RUN_DIR/client.log" 2>/dev/null && break
+      kill -0 "$CLIENT_PID" 2>/dev/null || break
+      sleep 0.2
+    done
+    if grep -q 'draw pushed:' "$RUN_DIR/client.log" 2>/dev/null; then
+      echo "demo: live: $(grep -c 'draw pushed:' "$RUN_DIR/client.log") pushed draw(s) so far, the newest $(grep 'draw pushed:' "$RUN_DIR/client.log" | tail -1 | sed 's/.*draw pushed: //')"
+    else
+      echo "demo: no pushed draw reached the client within a minute (see $RUN_DIR/client.log)" >&2
+    fi
+  fi
   shot="$RUN_DIR/screenshot.png"
   rm -f "$shot"
   if "$BIN/chengfeng-screenshot" --out "$shot" --timeout 30 >/dev/null; then
