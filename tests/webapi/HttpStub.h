@@ -1,11 +1,14 @@
 #pragma once
 // A web API on loopback whose answers the test decides: each GET is handed
 // to `answer` with its path and query; an answer may also be silence (the
-// connection is accepted and nothing ever comes back).
+// connection is accepted and nothing ever comes back). Given a TLS
+// configuration it speaks https.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,21 +25,31 @@ public:
         bool silent = false;
     };
 
-    explicit HttpStub(std::function<Reply(const QString& pathAndQuery)> answer = {}) : answer(std::move(answer)) {
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
+    explicit HttpStub(std::function<Reply(const QString& pathAndQuery)> answer = {},
+                      const QSslConfiguration* tls = nullptr)
+        : answer(std::move(answer)) {
+        if (tls) {
+            auto* ssl = new QSslServer(this);
+            ssl->setSslConfiguration(*tls);
+            server = ssl;
+        } else {
+            server = new QTcpServer(this);
+        }
+        QObject::connect(server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = server->nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { readFrom(s); });
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
-        server.listen(QHostAddress::LocalHost, 0);
+        server->listen(QHostAddress::LocalHost, 0);
+        m_scheme = tls ? QStringLiteral("https") : QStringLiteral("http");
     }
 
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
+    QString base() const { return QStringLiteral("%1://127.0.0.1:%2/").arg(m_scheme).arg(server->serverPort()); }
 
     std::function<Reply(const QString&)> answer;
     QStringList requests;
-    QTcpServer server;
+    QTcpServer* server;
 
 private:
     void readFrom(QTcpSocket* s) {
@@ -57,6 +70,7 @@ private:
     }
 
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QString m_scheme;
 };
 
 }  // namespace cf::test

@@ -8,7 +8,11 @@
 #include "webapi/ui/CheckHost.h"
 #include "webapi/ui/NetWork.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -39,6 +43,7 @@ private slots:
     void hostCheck_data();
     void hostCheck();
     void hostCheckStoppedOrUnreachable();
+    void httpsBaseUrl();
     void loginWorkerLogsInRefreshesAndEnds();
     void loginWorkerWithoutAnswerEnds();
 };
@@ -94,6 +99,44 @@ void WebApiClientTest::hostCheckStoppedOrUnreachable() {
     none.start();
     QVERIFY(noneDone.wait(3000));
     QVERIFY(!none.Conned);
+}
+
+void WebApiClientTest::httpsBaseUrl() {
+    // A web API over TLS with a certificate for 127.0.0.1 that this process
+    // trusts.
+    QFile certFile(QStringLiteral(CF_TLS_DIR "/loopback.crt"));
+    QFile keyFile(QStringLiteral(CF_TLS_DIR "/loopback.key"));
+    QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate cert(&certFile, QSsl::Pem);
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trust);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(cert);
+    tls.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa, QSsl::Pem));
+
+    HttpStub stub(
+        [](const QString& path) -> HttpStub::Reply {
+            if (path == "/api/SoftApi/Login") return {200, "\"OK\"", false};
+            if (path == "/api/SoftApi/GetServer") return encrypted(R"({"code":1,"data":"S1"})");
+            return encrypted(R"({"code":1,"data":"bob|S1|S2|600|9"})");
+        },
+        &tls);
+    QVERIFY(stub.base().startsWith("https://"));
+    cf::TCheckHost check(stub.base(), 0);
+    QSignalSpy done(&check, &cf::TCheckHost::finished);
+    check.start();
+    QVERIFY(done.wait(5000));
+    QVERIFY(check.Conned);
+
+    cf::TMessageDispatch dispatch;
+    int userId = 0;
+    dispatch.own(cf::WM_USERINFO, &dispatch, [&](cf::TMsgEvent& e) { userId = e.lParam().value<webapi::TGetInfo>().UserID; });
+    auto* w = new cf::TNetWork(&dispatch, stub.base(), "bob", "pw", kKey);
+    w->start();
+    QTRY_COMPARE(userId, 9);
+    w->Terminate();
+    QCOMPARE(webapi::hostOfUrl(stub.base().toStdString()), std::string("127.0.0.1"));
 }
 
 void WebApiClientTest::loginWorkerLogsInRefreshesAndEnds() {
