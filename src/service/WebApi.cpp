@@ -211,14 +211,22 @@ WebReply WebApi::update(std::string_view params, std::string_view baseUrl) {
     const auto product = toInt(f[0]);
     if (!product) return updateMalformed();
     const UpdateOffer* offer = nullptr;
-    if (*product == kProduct)
+    const std::optional<std::string>* crcText = nullptr;
+    if (*product == kProduct) {
         offer = &config_.program;
-    else if (*product == kUpdaterProduct)
+        crcText = &config_.programCrcText;
+    } else if (*product == kUpdaterProduct) {
         offer = &config_.updater;
+        crcText = &config_.updaterCrcText;
+    }
     if (offer && !offer->version.empty()) {
         const auto cmp = compareVersions(offer->version, f[1]);
         if (!cmp) return updateMalformed();
-        if (*cmp > 0) return {1, std::string(baseUrl) + offer->urlPath, std::to_string(offer->crc)};
+        if (*cmp > 0) {
+            std::optional<std::string> crc = crcText->value_or(std::to_string(offer->crc));
+            if (crc->empty()) crc.reset();
+            return {1, std::string(baseUrl) + offer->urlPath, crc};
+        }
     }
     return {0, "no update", std::nullopt};
 }

@@ -54,6 +54,10 @@ struct WebApiConfig {
     std::int64_t stampTtl = 600;  // seconds a stamp stays current
     UpdateOffer program;          // product 5
     UpdateOffer updater;          // product 4
+    // Sent as "crc" in place of the archive's CRC-32 (to try clients with a
+    // wrong one); an empty text sends no "crc" at all.
+    std::optional<std::string> programCrcText;
+    std::optional<std::string> updaterCrcText;
     // Failed logins of one name: after this many in a row the name waits
     // 1 s before its next attempt, after each further failure twice as long,
     // at most loginBackoffMaxMs. Failures 15 minutes apart start the count

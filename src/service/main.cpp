@@ -232,6 +232,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption optUpdateVersion("update-version", "Version of the program archive.", "V");
     const QCommandLineOption optUpdater("updater-archive", "Offer this updater archive.", "FILE");
     const QCommandLineOption optUpdaterVersion("updater-version", "Version of the updater archive.", "V");
+    const QCommandLineOption optUpdateCrc(
+        "update-crc", "Send TEXT as the program offer's crc instead of the archive's CRC-32; \"\" sends none.",
+        "TEXT");
+    const QCommandLineOption optUpdaterCrc(
+        "updater-crc", "Send TEXT as the updater offer's crc instead of the archive's CRC-32; \"\" sends none.",
+        "TEXT");
     const QCommandLineOption optAddUser(
         "add-user", "Create an account; without :PASSWORD the password is read from standard input.",
         "NAME[:PASSWORD]");
@@ -278,6 +284,8 @@ int main(int argc, char** argv) {
                     optUpdateVersion,
                     optUpdater,
                     optUpdaterVersion,
+                    optUpdateCrc,
+                    optUpdaterCrc,
                     optAddUser,
                     optSetupOnly,
                     optMaxConnections,
@@ -311,6 +319,9 @@ int main(int argc, char** argv) {
         return fail("--update-archive and --update-version go together"), 1;
     if (cli.isSet(optUpdater) != cli.isSet(optUpdaterVersion))
         return fail("--updater-archive and --updater-version go together"), 1;
+    if (cli.isSet(optUpdateCrc) && !cli.isSet(optUpdate)) return fail("--update-crc needs --update-archive"), 1;
+    if (cli.isSet(optUpdaterCrc) && !cli.isSet(optUpdater))
+        return fail("--updater-crc needs --updater-archive"), 1;
     const std::string accessWord = cli.isSet(optAccessWord) ? cli.value(optAccessWord).toStdString()
                                                             : std::string(cf::secrets::kDefaultAccessWord);
     const std::string paramKey =
@@ -358,12 +369,14 @@ int main(int argc, char** argv) {
         auto a = loadArchive(cli.value(optUpdate), cli.value(optUpdateVersion), "download/update.zip", "update");
         if (!a) return 1;
         webConfig.program = a->offer;
+        if (cli.isSet(optUpdateCrc)) webConfig.programCrcText = cli.value(optUpdateCrc).toStdString();
         downloads.push_back(std::move(a->download));
     }
     if (cli.isSet(optUpdater)) {
         auto a = loadArchive(cli.value(optUpdater), cli.value(optUpdaterVersion), "download/up.zip", "updater");
         if (!a) return 1;
         webConfig.updater = a->offer;
+        if (cli.isSet(optUpdaterCrc)) webConfig.updaterCrcText = cli.value(optUpdaterCrc).toStdString();
         downloads.push_back(std::move(a->download));
     }
 

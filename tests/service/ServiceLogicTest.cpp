@@ -197,6 +197,14 @@ TEST_F(WebApiTest, UpdateOffers) {
     EXPECT_EQ(up.update("3|0", "http://h:1/").code, 0);
     EXPECT_EQ(up.update("5", "http://h:1/").code, -1);
     EXPECT_EQ(api->update("5|1.9", "http://h:1/").data, "no update");  // nothing given
+    // Another text in "crc", or none at all.
+    cfg.programCrcText = "12345";
+    cfg.updaterCrcText = "";
+    WebApi odd(
+        *store, cfg, [] { return 0; }, [] { return 0u; });
+    EXPECT_EQ(odd.update("5|1.9", "http://h:1/").crc, "12345");
+    EXPECT_EQ(odd.update("4|0", "http://h:1/").code, 1);
+    EXPECT_FALSE(odd.update("4|0", "http://h:1/").crc);
     EXPECT_EQ(compareVersions("1.10", "1.9"), 1);
     EXPECT_EQ(compareVersions("1", "1.0"), 0);
     EXPECT_FALSE(compareVersions("1.x", "1"));

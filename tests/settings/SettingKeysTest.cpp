@@ -12,7 +12,7 @@ namespace settings = cf::settings;
 
 TEST(SettingKeys, TableIsConsistent) {
     const auto& all = settings::allSettingKeys();
-    ASSERT_EQ(all.size(), 23u);
+    ASSERT_EQ(all.size(), 24u);
     for (const settings::KeyInfo& a : all) {
         // A Boolean key also matches the lines it is a prefix of: no key may
         // be a prefix of another.

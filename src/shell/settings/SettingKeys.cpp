@@ -51,6 +51,7 @@ const std::vector<KeyInfo>& allSettingKeys() {
         info(dataport, "data service port on the chosen web API host"),
         info(siteurl, "the product's web site; the update page lies under it"),
         info(supporturl, "the support chat page"),
+        info(updatername, "file name of the updater program in the program directory, started after an update"),
     };
     return table;
 }

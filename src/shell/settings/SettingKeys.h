@@ -62,6 +62,13 @@ inline constexpr IntKey dataport{"dataport", 8883};                       // dat
 // Web pages opened in the browser.
 inline constexpr TextKey siteurl{"siteurl", "http://127.0.0.1:9000/"};            // the product's web site
 inline constexpr TextKey supporturl{"supporturl", "http://127.0.0.1:9000/support"};  // the support chat page
+// The updater program in the program directory, started after a new version
+// has been downloaded (only when it exists).
+#ifdef _WIN32
+inline constexpr TextKey updatername{"updatername", "update.exe"};  // file name of the updater program
+#else
+inline constexpr TextKey updatername{"updatername", "chengfeng-updater"};  // file name of the updater program
+#endif
 }  // namespace keys
 
 enum class Kind { Bool, Int, Text };
