@@ -1,9 +1,11 @@
 #include "shell/ui/ClientFeatures.h"
 
 #include "account/ui/AccountController.h"
+#include "filter/ui/FilterController.h"
 #include "history/ui/DrawHeaderController.h"
 #include "net/ui/DrawFeedController.h"
 #include "notice/ui/LinksController.h"
+#include "selection/ui/QueriesController.h"
 #include "shell/clock/ui/ClockController.h"
 #include "shell/sound/ui/SoundController.h"
 #include "shell/ui/MainWindow.h"
@@ -27,7 +29,9 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     auto* windows = new TTrendWindowManager(ctx, owner);
     auto* header = new TDrawHeaderController(ctx, owner);
     auto* account = new TAccountController(ctx, owner);
-    new TStatsTabsController(ctx, owner);
+    auto* tabs = new TStatsTabsController(ctx, owner);
+    auto* queries = new TQueriesController(ctx, *windows, *tabs, owner);
+    auto* filter = new TFilterController(ctx, owner);
     auto* reminders = new TReminderController(ctx, owner);
     auto* clock = new TClockController(ctx, owner);
     auto* sound = new TSoundController(ctx, owner);
@@ -63,7 +67,18 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
 
     QObject::connect(&fm, &Tfmshmain::historyChanged, windows, &TTrendWindowManager::RefreshAllWin);
     QObject::connect(&fm, &Tfmshmain::characterKey, windows, &TTrendWindowManager::forwardKey);
-    // Until the selection panels open trend windows, one shows at start.
+    // The selection: queries need a logged-in user; the statistics tabs
+    // follow the active trend window; the panels are laid out with the
+    // window. The filter opens from the tray and from its button right of
+    // the window tool bar, and shows its numbers as an own-pick query.
+    queries->setLoggedIn(account->isLoggedIn());
+    QObject::connect(account, &TAccountController::loginStateChanged, queries, &TQueriesController::setLoggedIn);
+    QObject::connect(windows, &TTrendWindowManager::statsSourceChanged, tabs, &TStatsTabsController::showWindowStats);
+    QObject::connect(&fm, &Tfmshmain::panelsLayoutRequested, queries, &TQueriesController::LayoutPanels);
+    windows->addBarButton(filter->barButton());
+    QObject::connect(&fm, &Tfmshmain::filterRequested, filter, &TFilterController::ShowFilterWin);
+    QObject::connect(filter, &TFilterController::viewTrendRequested, queries, &TQueriesController::ShowSelQS);
+    // A trend window shows at start; the first query reuses it.
     windows->openStartWindow();
 
     fm.setSoundButtonOn(sound->playSound());

@@ -88,6 +88,10 @@ void TTrendWindowManager::buildToolBar() {
             [this] { popwin->popup(btnwin->mapToGlobal(QPoint(0, btnwin->height()))); });
 }
 
+void TTrendWindowManager::addBarButton(QToolButton* button) {
+    if (auto* row = qobject_cast<QHBoxLayout*>(btnnext->parentWidget()->layout())) row->addWidget(button);
+}
+
 // --- The list -----------------------------------------------------------------
 
 void TTrendWindowManager::prune() {

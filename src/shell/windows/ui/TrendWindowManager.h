@@ -50,6 +50,8 @@ public:
     void btnpreClick();
     // "关闭所有窗口": asks first.
     void closeAllWithConfirm();
+    // Another feature's button, placed right of the tool bar's buttons.
+    void addBarButton(QToolButton* button);
 
     // The first window at start, until the selection panels open them: 3
     // stars, 后三, the digits 0 to 4 in each row (125 numbers).

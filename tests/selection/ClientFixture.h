@@ -1,0 +1,63 @@
+#pragma once
+// The real main window with its features over a demo history in a fresh
+// program directory, the fading tip it reports through, and quick access
+// to the selection's and the statistics tabs' controllers.
+
+#include "TempDir.h"
+#include "history/DemoHistory.h"
+#include "history/HisManager.h"
+#include "selection/ui/QueriesController.h"
+#include "selection/ui/SelectionPanels.h"
+#include "shell/dialogs/ui/ErrorReport.h"
+#include "shell/dialogs/ui/TipInfo.h"
+#include "shell/ui/ClientFeatures.h"
+#include "shell/ui/MainWindow.h"
+#include "shell/windows/ui/TrendWindowManager.h"
+#include "trend/ui/StatsTabsController.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+namespace cf::test {
+
+class ClientFixture {
+public:
+    explicit ClientFixture(int draws = 3000) {
+        if (draws > 0) {
+            THisManager his(dir.path());
+            fillDemoHistory(his, draws, 3);
+            his.Save();
+        }
+        w = std::make_unique<Tfmshmain>(dir.path());
+        w->setQuitFunction([] {});
+        w->setFeatures(createClientFeatures(*w));
+        tip = std::make_unique<Tfmtipinfo>(w.get());
+        // The queries are gated on a login; the tests log in unless they
+        // look at the gate.
+        queries()->setLoggedIn(true);
+    }
+    ~ClientFixture() {
+        w.reset();
+        tip.reset();
+    }
+
+    TQueriesController* queries() const { return w->features()->findChild<TQueriesController*>(); }
+    TSelectionPanels* panels() const { return queries()->panels(); }
+    TStatsTabsController* tabs() const { return w->features()->findChild<TStatsTabsController*>(); }
+    TTrendWindowManager* windows() const { return w->features()->findChild<TTrendWindowManager*>(); }
+
+    QString tipText() const { return Tfmtipinfo::instance()->txtinfo->text(); }
+    void clearTip() const { Tfmtipinfo::instance()->txtinfo->clear(); }
+    // Lets the layouts settle.
+    void settle() const {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    TempDir dir;
+    std::unique_ptr<Tfmshmain> w;
+    std::unique_ptr<Tfmtipinfo> tip;
+};
+
+}  // namespace cf::test
