@@ -1,0 +1,30 @@
+#pragma once
+// The trend windows' part of the options dialog, on "常规设置": the group
+// "图形设置" with `chkpj` "显示平均线" ("showpj") and `chkzb` "显示坐标线"
+// ("showzb"). Trend windows opened afterwards take the new values; windows
+// already open keep theirs.
+
+#include "shell/options/ui/OptionsPage.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QCheckBox;
+
+namespace cf {
+
+class TTrendOptions : public QObject, public IOptionsPage {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QString pageTitle() const override;
+    QWidget* createPage(QWidget* parent) override;
+    void readSettings(const TMyPara& para) override;
+    void writeSettings(TMyPara& para) override;
+
+private:
+    QPointer<QCheckBox> chkpj;
+    QPointer<QCheckBox> chkzb;
+};
+
+}  // namespace cf
