@@ -73,7 +73,8 @@ private:
 
 void AccountUiTest::initTestCase() {
     QVERIFY(m_store.isValid());
-    QVERIFY2(m_service.start(m_store.filePath("s.db"), {"--add-user", "demo:demo1234", "--demo-history", "5"}),
+    QVERIFY2(m_service.start(m_store.filePath("s.db"), {"--add-user", "demo", "--demo-history", "5"}, 0, 0,
+                             "demo1234\n"),
              qPrintable(m_service.error()));
 }
 
