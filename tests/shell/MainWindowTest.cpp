@@ -394,7 +394,9 @@ void MainWindowTest::historyRefreshCutsAndRequests() {
 }
 
 void MainWindowTest::placeholdersSayNotAvailable() {
-    auto w = makeWindow();
+    // Without the features: no request is taken up.
+    auto w = std::make_unique<Tfmshmain>(m_dir->path());
+    w->setQuitFunction([this] { ++m_quits; });
     w->setGeometry(40, 30, 900, 640);
     w->show();
     // The program's tip, made after the main window and centred on it.

@@ -4,14 +4,20 @@
 #include "filter/ui/FilterController.h"
 #include "history/ui/DrawHeaderController.h"
 #include "net/ui/DrawFeedController.h"
+#include "net/ui/FeedOptions.h"
 #include "notice/ui/LinksController.h"
 #include "selection/ui/QueriesController.h"
 #include "shell/clock/ui/ClockController.h"
+#include "shell/clock/ui/ScheduleOptions.h"
+#include "shell/options/ui/OptionsController.h"
 #include "shell/sound/ui/SoundController.h"
+#include "shell/sound/ui/SoundOptions.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/windows/ui/TrendOptions.h"
 #include "shell/windows/ui/TrendWindowManager.h"
 #include "stats/ui/ReminderController.h"
 #include "trend/ui/StatsTabsController.h"
+#include "update/ui/UpdateController.h"
 
 #include <QTimer>
 
@@ -37,6 +43,7 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     auto* sound = new TSoundController(ctx, owner);
     auto* links = new TLinksController(ctx, owner);
     auto* feed = new TDrawFeedController(ctx, owner);
+    auto* update = new TUpdateController(ctx, owner);
 
     // The road of a new draw: the header shows it, the countdown follows,
     // the trend windows rebuild (then the history tab), the sound plays and
@@ -84,6 +91,18 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     fm.setSoundButtonOn(sound->playSound());
     QObject::connect(&fm, &Tfmshmain::soundToggleRequested, sound, &TSoundController::toggle);
     QObject::connect(sound, &TSoundController::playSoundChanged, &fm, &Tfmshmain::setSoundButtonOn);
+
+    // The options dialog ("参数设置", "菜单"): the features' parts, top to bottom
+    // in this order; confirming with automatic updates on asks for the
+    // missing draws.
+    for (IOptionsPage* part : std::initializer_list<IOptionsPage*>{
+             new TSoundOptions(owner), new TTrendOptions(owner), new TFeedOptions(owner), new TScheduleOptions(owner)})
+        ctx.addOptionsPage(part);
+    auto* options = new TOptionsController(ctx, fm.optionsPages(), owner);
+    QObject::connect(&fm, &Tfmshmain::optionsRequested, options, &TOptionsController::Open);
+    QObject::connect(options, &TOptionsController::historyRequested, feed, &TDrawFeedController::RequestHistory);
+    // The update check starts once per run, when a web API host has passed.
+    QObject::connect(account, &TAccountController::baseUrlChosen, update, &TUpdateController::startUpdateCheck);
 
     QObject::connect(&fm, &Tfmshmain::supportRequested, links, &TLinksController::openSupport);
     QObject::connect(&fm, &Tfmshmain::updatePageRequested, links, &TLinksController::openUpdatePage);

@@ -40,6 +40,10 @@ TUpdateController::~TUpdateController() {
     delete m_progress.data();
 }
 
+Tfmuppro* TUpdateController::progressWindow() const {
+    return m_progress;
+}
+
 void TUpdateController::setProgramStarter(std::unique_ptr<IProgramStarter> starter) {
     if (starter) m_starter = std::move(starter);
 }

@@ -44,7 +44,7 @@ public:
 
     bool checkStarted() const { return m_started; }
     TAutoUpdate* worker() const { return m_worker; }
-    Tfmuppro* progressWindow() const { return m_progress; }
+    Tfmuppro* progressWindow() const;
 
 signals:
     // The worker has ended and its completion has run: a new version was

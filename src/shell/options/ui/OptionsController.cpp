@@ -86,6 +86,10 @@ TOptionsController::~TOptionsController() {
     delete m_dialog.data();
 }
 
+Tfmoption* TOptionsController::dialog() const {
+    return m_dialog;
+}
+
 bool TOptionsController::Open(int page) {
     if (m_dialog) {
         // Already open: in front, on that page.

@@ -50,7 +50,7 @@ public:
     // confirmed.
     bool Open(int page);
     // The dialog while it is open.
-    Tfmoption* dialog() const { return m_dialog; }
+    Tfmoption* dialog() const;
 
 signals:
     // Ask the data service for every draw after the issue key.
