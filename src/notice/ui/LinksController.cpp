@@ -1,6 +1,6 @@
 #include "notice/ui/LinksController.h"
 
-#include "platform/ui/UrlOpener.h"
+#include "notice/ui/OpenIE.h"
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/ui/ClientContext.h"
 
@@ -29,7 +29,7 @@ void TLinksController::openSupport() {
 }
 
 void TLinksController::open(const QUrl& url) {
-    if (!m_ctx.urlOpener().open(url))
+    if (!TOpenIE::Open(m_ctx.urlOpener(), url))
         m_ctx.showTip(QStringLiteral("无法打开网页 %1").arg(url.toString()), 2000);
 }
 

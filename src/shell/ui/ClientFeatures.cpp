@@ -6,6 +6,7 @@
 #include "net/ui/DrawFeedController.h"
 #include "net/ui/FeedOptions.h"
 #include "notice/ui/LinksController.h"
+#include "notice/ui/Riser.h"
 #include "selection/ui/QueriesController.h"
 #include "shell/clock/ui/ClockController.h"
 #include "shell/clock/ui/ScheduleOptions.h"
@@ -56,6 +57,12 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     QObject::connect(windows, &TTrendWindowManager::windowsRefreshed, header, &TDrawHeaderController::windowsRefreshed);
     QObject::connect(header, &TDrawHeaderController::soundRequested, sound, &TSoundController::PlaySound);
     QObject::connect(header, &TDrawHeaderController::drawShown, reminders, [reminders] { reminders->tmrtx->start(); });
+    // The reminder check's sound 2, and the 1-star trend of a reminder row's
+    // cold digits. The notice goes when the main window is shown or activated.
+    QObject::connect(reminders, &TReminderController::soundRequested, sound, &TSoundController::PlaySound);
+    QObject::connect(reminders, &TReminderController::trendRequested, queries,
+                     [queries](int position, const QString& digits) { ShowOneStarTrend(*queries, position, digits); });
+    QObject::connect(&fm, &Tfmshmain::noticeCloseRequested, &fm, [] { TfrmRiser::CloseNotice(); });
     // Live data: every successful web login (re)connects the data service, a
     // logout closes it; the feed's draws take the road above, a history
     // batch reloads the views and shows the newest draw.

@@ -53,16 +53,6 @@ TStatsTabsController::TStatsTabsController(IClientContext& ctx, QObject* parent)
     buildOmissionTab();
     buildProbabilityTab();
     buildSpanSumTab();
-    // "提醒" waits for the reminders' list.
-    if (QWidget* page = ctx.tabPage(4)) {
-        QBoxLayout* pl = pageLayout(page);
-        auto* l = new QLabel(QStringLiteral("暂无数据"), page);
-        l->setProperty("role", QStringLiteral("muted"));
-        l->setAlignment(Qt::AlignCenter);
-        pl->addStretch();
-        pl->addWidget(l);
-        pl->addStretch();
-    }
     applySettings();
     connect(&ctx.settings(), &TSettingsStore::saved, this, &TStatsTabsController::applySettings);
 }
