@@ -143,8 +143,9 @@ TfrmRiser* TfrmRiser::ShowNotice(QWidget* parent, const std::filesystem::path& p
     w->chkmsg->setVisible(!w->MsgID.isEmpty());
     w->Panel1->setVisible(!w->MsgID.isEmpty());
     w->_clickForm = parent;
-    // The notice goes with the window it belongs to.
-    if (parent) connect(parent, &QObject::destroyed, w, &QObject::deleteLater);
+    // The notice goes with the window it belongs to, also when that happens
+    // after the event loop has ended.
+    if (parent) connect(parent, &QObject::destroyed, w, [w] { delete w; });
 
     w->buildPage(title, content, width, height);
     w->place();
