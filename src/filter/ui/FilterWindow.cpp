@@ -201,7 +201,7 @@ QWidget* Tfmsh::buildColumn(int index, const QString& header, QListWidget*& list
     connect(list, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
-    list->setFixedHeight(10 * 19 + 4);
+    list->setFixedHeight(10 * list->sizeHintForRow(0) + 2 * list->frameWidth() + 2);
     vl->addWidget(list);
     auto* hl = new QHBoxLayout;
     hl->setSpacing(0);
