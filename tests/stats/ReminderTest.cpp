@@ -98,6 +98,7 @@ private slots:
     void checkListsNoticesAndSounds();
     void checkThatFindsNothing();
     void switchesAndSaveButton();
+    void settingsThatCannotBeSavedAreReported();
     void doubleClickAsksForTheTrend();
 
 private:
@@ -282,6 +283,24 @@ void ReminderTest::switchesAndSaveButton() {
     for (const char* pos : {"1:万位", "2:千位", "3:百位", "4:十位", "5:个位"})
         all << QString::fromUtf8(pos) + QStringLiteral("=0 1 2 3 4 5 6 7 8 9");
     QCOMPARE(rows(rc.listtx), all);
+}
+
+void ReminderTest::settingsThatCannotBeSavedAreReported() {
+    // A directory where the settings file should be: reported, no tip, the
+    // values still used for the run, the directory left alone.
+    std::filesystem::create_directory(*m_dir / "soft.dll");
+    make();
+    TReminderController& rc = *m_rc;
+    rc.edttxdm->setValue(4);
+    rc.Button4->click();
+    QCOMPARE(rc.itxdm, 4);
+    QVERIFY(m_ctx->tips.isEmpty());
+    rc.chktx->click();
+    QVERIFY(rc.tmrtx->isActive());
+    QCOMPARE(m_reports.size(), 2);
+    QVERIFY(m_reports.front().contains(QStringLiteral("soft.dll")));
+    QVERIFY(std::filesystem::is_directory(*m_dir / "soft.dll"));
+    m_reports.clear();
 }
 
 void ReminderTest::doubleClickAsksForTheTrend() {

@@ -15,10 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace cf {
@@ -150,11 +150,13 @@ void TReminderController::tmrtxTimer() {
     if (chktxsound->isChecked()) emit soundRequested(ReminderSound);
 }
 
-void TReminderController::save() {
+bool TReminderController::save() {
     try {
         m_ctx.settings().save();
+        return true;
     } catch (const std::exception& e) {
         reportError(describeException(e));
+        return false;
     }
 }
 
@@ -178,8 +180,7 @@ void TReminderController::Button4Click() {
     TMyPara& p = m_ctx.settings().para();
     p.Set(settings::keys::txdm, itxdm);
     p.Set(settings::keys::txcs, itxcs);
-    save();
-    m_ctx.showTip(QStringLiteral("参数已保存！"), 1000);
+    if (save()) m_ctx.showTip(QStringLiteral("参数已保存！"), 1000);
     if (chktx->isChecked()) tmrtx->start();
 }
 

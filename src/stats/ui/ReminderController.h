@@ -67,7 +67,8 @@ signals:
 
 private:
     void buildTab(QWidget* page);
-    void save();
+    // Saves the settings; a failure is reported.
+    bool save();
 
     IClientContext& m_ctx;
     std::unique_ptr<QWidget> m_ownPage;  // when the window has no tab for it
