@@ -75,8 +75,7 @@ bool readAttributes(zip_t* z, Entry& e, std::string& why) {
     } else if (opsys == ZIP_OPSYS_DOS || opsys == ZIP_OPSYS_WINDOWS_NTFS || opsys == ZIP_OPSYS_VFAT) {
         if (attr & kDosReparsePoint) return why = "is a link (reparse point)", false;
         if (attr & kDosFolder) e.path.folder = true;
-        if (attr & kDosReadOnly)
-            e.perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        if (attr & kDosReadOnly) e.perms = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     }
     return true;
 }

@@ -82,12 +82,18 @@ std::optional<std::string> plainFileName(std::string_view name) {
 
 const char* takenText(Taken t) {
     switch (t) {
-        case Taken::TooSmall: return "8192 bytes or fewer: no new version";
-        case Taken::NoCrc: return "no crc in the offer: not used";
-        case Taken::CrcNotInteger: return "the crc is not an integer";
-        case Taken::CrcMismatch: return "the CRC-32 differs";
-        case Taken::WriteFailed: return "the file could not be written";
-        case Taken::Kept: return "kept";
+        case Taken::TooSmall:
+            return "8192 bytes or fewer: no new version";
+        case Taken::NoCrc:
+            return "no crc in the offer: not used";
+        case Taken::CrcNotInteger:
+            return "the crc is not an integer";
+        case Taken::CrcMismatch:
+            return "the CRC-32 differs";
+        case Taken::WriteFailed:
+            return "the file could not be written";
+        case Taken::Kept:
+            return "kept";
     }
     return "";
 }

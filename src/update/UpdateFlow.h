@@ -74,8 +74,7 @@ const char* takenText(Taken t);
 // Above 8,192 bytes an earlier file of that name is deleted first, so a
 // refused download leaves none. The written file is read back and its
 // CRC-32 checked again.
-Taken takeDownload(const std::filesystem::path& dir, std::string_view name, std::string_view bytes,
-                   const Offer& offer);
+Taken takeDownload(const std::filesystem::path& dir, std::string_view name, std::string_view bytes, const Offer& offer);
 
 // One GET of the update run. Nothing for a failed request (no connection, an
 // HTTP error, a time-out, a stop).

@@ -198,8 +198,8 @@ void OptionsDialogTest::pagesAndPageButtons() {
         QVERIFY(y(chksound) < y(chkpj) && y(chkpj) == y(chkzb) && y(chkzb) < y(chkupdate));
         // Page 1 and page 4.
         QWidget* p1 = d->pageWidget(1);
-        QVERIFY(child<QCheckBox>(p1, "chktaskclose") && child<QSpinBox>(p1, "sphour") &&
-                child<QSpinBox>(p1, "spmin") && child<QCheckBox>(p1, "chkcloseen"));
+        QVERIFY(child<QCheckBox>(p1, "chktaskclose") && child<QSpinBox>(p1, "sphour") && child<QSpinBox>(p1, "spmin") &&
+                child<QCheckBox>(p1, "chkcloseen"));
         QCOMPARE(qobject_cast<QGroupBox*>(child<QCheckBox>(p1, "chktaskclose")->parentWidget())->title(),
                  QStringLiteral("自动关机"));
         QWidget* p4 = d->pageWidget(4);

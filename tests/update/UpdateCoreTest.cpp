@@ -176,8 +176,11 @@ TEST(TakeDownload, KeepsOnlyALargeEnoughDownloadWithItsCrc) {
     } cases[] = {
         {"right crc", big, {"", std::to_string(crc), true}, Taken::Kept, false},
         {"signed crc", big, {"", sCrc, true}, Taken::Kept, false},
-        {"exactly 8192 bytes", bytesOf(kMinDownloadBytes), {"", std::to_string(crc32Of(bytesOf(8192))), true},
-         Taken::TooSmall, true},
+        {"exactly 8192 bytes",
+         bytesOf(kMinDownloadBytes),
+         {"", std::to_string(crc32Of(bytesOf(8192))), true},
+         Taken::TooSmall,
+         true},
         {"no crc", big, {"", "", false}, Taken::NoCrc, false},
         {"wrong crc", big, {"", std::to_string(crc ^ 1), true}, Taken::CrcMismatch, false},
         {"crc not an integer", big, {"", "12ab", true}, Taken::CrcNotInteger, false},

@@ -219,7 +219,7 @@ void UpdateServiceTest::newVersionAndUpdaterAreTakenAndStarted() {
     QCOMPARE(readFile(prog() / "tools/readme.txt"), std::string("read me"));
     QCOMPARE(readFile(prog() / "upinfo.up"), std::string("chengfeng\n"));
     QCOMPARE(rootTree(), (std::vector<std::string>{"prog", "prog/chengfeng-updater", "prog/tools",
-                                                    "prog/tools/readme.txt", "prog/update.zip", "prog/upinfo.up"}));
+                                                   "prog/tools/readme.txt", "prog/update.zip", "prog/upinfo.up"}));
     // The updater, only now there, is started from the program directory.
     QVERIFY(o.started);
     const QString dir = QString::fromStdString(prog().string());
@@ -249,8 +249,8 @@ void UpdateServiceTest::refusedDownloads() {
     // neither replaced nor started.
     std::ofstream(prog() / "chengfeng-updater") << "old updater";
     const QString upZip = zip("up.zip", {{"chengfeng-updater", randomBytes(12000, 4), 0100755}});
-    const Outcome o = run(QStringList{"--update-archive", m_programFile, "--update-version", "2.0",
-                                      "--updater-archive", upZip, "--updater-version", "1.0"} +
+    const Outcome o = run(QStringList{"--update-archive", m_programFile, "--update-version", "2.0", "--updater-archive",
+                                      upZip, "--updater-version", "1.0"} +
                           extra);
     QVERIFY(o.finished);
     QVERIFY(!o.bupdate);

@@ -20,7 +20,7 @@ struct ZipEntry {
     ZipEntry(std::string n, std::string d = {}, std::optional<std::uint32_t> m = std::nullopt, bool f = false)
         : name(std::move(n)), data(std::move(d)), mode(m), folder(f) {}
     std::string name;
-    std::string data;                 // file contents, or a link's target
+    std::string data;                   // file contents, or a link's target
     std::optional<std::uint32_t> mode;  // Unix mode with its type bits (0100755, 0120777, ...)
     bool folder = false;
 };
@@ -54,8 +54,8 @@ inline std::string zipBytes(const std::filesystem::path& scratch, const std::vec
 // Every path under dir (relative, sorted), links not followed.
 inline std::vector<std::string> listTree(const std::filesystem::path& dir) {
     std::vector<std::string> out;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir); it != std::filesystem::recursive_directory_iterator();
-         ++it)
+    for (auto it = std::filesystem::recursive_directory_iterator(dir);
+         it != std::filesystem::recursive_directory_iterator(); ++it)
         out.push_back(std::filesystem::relative(it->path(), dir).generic_string());
     std::sort(out.begin(), out.end());
     return out;

@@ -61,8 +61,10 @@ public:
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool ok = !m_stop && !tooBig && reply->error() == QNetworkReply::NoError && status < 400;
         std::optional<std::string> body;
-        if (ok) body = reply->readAll().toStdString();
-        else qCInfo(lcWeb) << "update transfer failed:" << reply->url().toString() << reply->errorString();
+        if (ok)
+            body = reply->readAll().toStdString();
+        else
+            qCInfo(lcWeb) << "update transfer failed:" << reply->url().toString() << reply->errorString();
         reply->disconnect();
         delete reply;
         return body;
@@ -70,7 +72,8 @@ public:
 
 private:
     void post(int wParam, qint64 bytes) {
-        if (m_target) QCoreApplication::postEvent(m_target, new TMsgEvent(WM_UPDATEPROGRESS, wParam, bytes & 0xFFFFFFFF));
+        if (m_target)
+            QCoreApplication::postEvent(m_target, new TMsgEvent(WM_UPDATEPROGRESS, wParam, bytes & 0xFFFFFFFF));
     }
 
     QObject* m_target;

@@ -97,8 +97,8 @@ void TUpdateController::workerEnded() {
             const std::filesystem::path updater = dir / *name;
             std::error_code ec;
             if (std::filesystem::is_regular_file(updater, ec))
-                started = m_starter->start(QString::fromStdString(updater.string()),
-                                           QString::fromStdString(dir.string()));
+                started =
+                    m_starter->start(QString::fromStdString(updater.string()), QString::fromStdString(dir.string()));
         }
     }
     emit updateFinished(bupdate, started);

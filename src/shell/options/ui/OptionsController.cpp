@@ -56,13 +56,12 @@ QWidget* TAboutOptionsPage::createPage(QWidget* parent) {
     // A click opens the address shown in the default browser.
     QObject::connect(link, &QPushButton::clicked, link, [this, link] {
         const QUrl url(link->text());
-        if (!m_ctx.urlOpener().open(url))
-            m_ctx.showTip(QStringLiteral("无法打开网页 %1").arg(link->text()), 2000);
+        if (!m_ctx.urlOpener().open(url)) m_ctx.showTip(QStringLiteral("无法打开网页 %1").arg(link->text()), 2000);
     });
 
     auto* Text10 = new QLabel(
-        QStringLiteral("客服QQ：%1").arg(QString::fromLatin1(webapi::kSupportContact.data(),
-                                                            qsizetype(webapi::kSupportContact.size()))),
+        QStringLiteral("客服QQ：%1")
+            .arg(QString::fromLatin1(webapi::kSupportContact.data(), qsizetype(webapi::kSupportContact.size()))),
         page);
     Text10->setObjectName(QStringLiteral("Text10"));
     vl->addWidget(Text10);
