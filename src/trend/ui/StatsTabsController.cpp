@@ -74,7 +74,7 @@ QLabel* TStatsTabsController::makeTip(QWidget* page, const char* name, const QSt
     // The caption names the setting the button writes; only the icon shows.
     button->setText(QString::fromLatin1(key.data(), qsizetype(key.size())));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setIcon(skinIcon(QStringLiteral("closebtn"), QSize(10, 10)));
+    button->setIcon(skinIcon(QStringLiteral("tipclose"), QSize(10, 10)));
     button->setIconSize(QSize(10, 10));
     button->setToolTip(QStringLiteral("关闭显示，关闭后不再出现"));
     button->setAutoRaise(true);
