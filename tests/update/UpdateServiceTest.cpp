@@ -23,7 +23,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressBar>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -139,6 +141,7 @@ private slots:
     void updaterArchiveThatClimbsOut_data();
     void updaterArchiveThatClimbsOut();
     void currentUpdaterIsKeptAndStarted();
+    void endsWithTheProgram();
     void pagesBehindTheButtons();
     void progressWindow();
 
@@ -305,6 +308,24 @@ void UpdateServiceTest::currentUpdaterIsKeptAndStarted() {
     QCOMPARE(o.begins, 3);  // two questions, one download
     QCOMPARE(rootTree(),
              (std::vector<std::string>{"prog", "prog/chengfeng-updater", "prog/update.zip", "prog/upinfo.up"}));
+}
+
+void UpdateServiceTest::endsWithTheProgram() {
+    // A host that takes the request and never answers: the program's end
+    // does not wait for the transfer's time-out.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QElapsedTimer t;
+    {
+        FakeContext ctx(prog());
+        cf::TUpdateController uc(ctx);
+        uc.setTransferTimeout(60000);
+        uc.startUpdateCheck(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+        QVERIFY(silent.waitForNewConnection(10000));
+        t.start();
+    }
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY(fs::is_empty(prog()));
 }
 
 void UpdateServiceTest::pagesBehindTheButtons() {
