@@ -19,11 +19,11 @@
 #include "update/ui/UpdateController.h"
 #include "update/ui/UpdateProgress.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressBar>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
