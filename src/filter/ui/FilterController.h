@@ -5,11 +5,12 @@
 // "查看趋势" goes out as a request; the selection's own-pick query takes it.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QToolButton>
 
 #include <memory>
 
-class QToolButton;
 
 namespace cf {
 
@@ -38,7 +39,7 @@ signals:
 private:
     IClientContext& m_ctx;
     std::unique_ptr<Tfmsh> m_window;
-    QToolButton* BitmapButton2;
+    QPointer<QToolButton> BitmapButton2;
 };
 
 }  // namespace cf
