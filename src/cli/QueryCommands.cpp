@@ -54,8 +54,8 @@ int queryCommand(CliArgs& a) {
     std::vector<std::string> rows;
     for (int i = 1; i <= stars; ++i) rows.push_back(digitsOption(a, rowOption(i)).value_or(""));
     for (int i = stars + 1; i <= 5; ++i)
-        if (a.takeOption(rowOption(i))) throw UsageError{"--" + rowOption(i) + " is not a row of " +
-                                                         std::to_string(stars) + " stars"};
+        if (a.takeOption(rowOption(i)))
+            throw UsageError{"--" + rowOption(i) + " is not a row of " + std::to_string(stars) + " stars"};
     const std::string own = a.takeOption("own").value_or("");
     rejectLeftovers(a);
 
@@ -85,9 +85,7 @@ int queryCommand(CliArgs& a) {
 }
 
 const CliRegistrar regQuery{
-    {"query",
-     "query --stars N --way W --mode direct|group|own [--row1 D ... --row5 D] [--own TEXT]",
-     queryCommand}};
+    {"query", "query --stars N --way W --mode direct|group|own [--row1 D ... --row5 D] [--own TEXT]", queryCommand}};
 
 }  // namespace
 }  // namespace cf::cli

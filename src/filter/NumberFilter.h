@@ -35,8 +35,8 @@ inline constexpr int kMaxSum = 45;
 bool IsFilteredOut(std::string_view number, int n, const TFilterSpec& spec);
 
 struct TFilterResult {
-    std::string text;        // the kept numbers joined by single blanks
-    std::size_t count = 0;   // how many
+    std::string text;       // the kept numbers joined by single blanks
+    std::size_t count = 0;  // how many
 };
 // Walks the 10^n numbers in ascending order once; the text is written in
 // place, without a copy per number. Stars outside 2..5 give nothing.

@@ -33,22 +33,33 @@ std::string wayWord(int iws, int iway) {
 
 bool IsWayOf(int stars, int way) {
     switch (stars) {
-        case 1: return way >= 1 && way <= 5;
-        case 2: return way == 1 || way == 2;
-        case 3: return way >= 1 && way <= 3;
-        case 4: return way == 1 || way == 2;
-        case 5: return way == 0;
-        default: return false;
+        case 1:
+            return way >= 1 && way <= 5;
+        case 2:
+            return way == 1 || way == 2;
+        case 3:
+            return way >= 1 && way <= 3;
+        case 4:
+            return way == 1 || way == 2;
+        case 5:
+            return way == 0;
+        default:
+            return false;
     }
 }
 
 int DefaultWay(int stars) {
     switch (stars) {
-        case 1: return 5;
-        case 2: return 2;
-        case 3: return 3;
-        case 4: return 2;
-        default: return 0;
+        case 1:
+            return 5;
+        case 2:
+            return 2;
+        case 3:
+            return 3;
+        case 4:
+            return 2;
+        default:
+            return 0;
     }
 }
 

@@ -51,7 +51,8 @@ std::array<TGlRow, kGlRows> ProbabilityRows(const TArrayDM& table) {
     }
     TGlRow& theory = rows[kTheoryRow];
     theory.text0 = "理论";
-    for (std::size_t w = 0; w < kWindowSizes.size(); ++w) theory.cells[w].text = ShortestDecimal(table[kTheoryRow][w]) + "%";
+    for (std::size_t w = 0; w < kWindowSizes.size(); ++w)
+        theory.cells[w].text = ShortestDecimal(table[kTheoryRow][w]) + "%";
     return rows;
 }
 

@@ -32,8 +32,12 @@ TEST(FilterCliTest, PrintsTheTextAndCount) {
     const Case cases[] = {
         {{"--stars", "2", "--mode", "group", "--banker", "5", "--kill", "0"}, 17, nullptr},
         {{"--stars", "2", "--mode", "direct", "--banker", "12", "--banker2", "3", "--banker3", "9"}, 2, "13 23"},
-        {{"--stars", "3", "--mode", "group", "--banker", "0123456789", "--span", "include", "--spans", "0"}, 10, nullptr},
-        {{"--stars", "2", "--mode", "group", "--banker", "0123456789", "--sum", "exclude", "--sums", "0,18"}, 98, nullptr},
+        {{"--stars", "3", "--mode", "group", "--banker", "0123456789", "--span", "include", "--spans", "0"},
+         10,
+         nullptr},
+        {{"--stars", "2", "--mode", "group", "--banker", "0123456789", "--sum", "exclude", "--sums", "0,18"},
+         98,
+         nullptr},
         // "include" with an empty list lets nothing through; exclude with none keeps all.
         {{"--stars", "4", "--mode", "group", "--banker", "0123456789", "--span", "include", "--spans", ""}, 0, ""},
         {{"--stars", "2", "--mode", "group", "--banker", "0123456789", "--sum", "exclude", "--sums", ""}, 100, nullptr},
@@ -52,8 +56,10 @@ TEST(FilterCliTest, PrintsTheTextAndCount) {
         }
     }
     const CliRun r = filter({"--stars", "2", "--mode", "group", "--banker", "5"});
-    EXPECT_EQ(r.out, R"({"text":"05 15 25 35 45 50 51 52 53 54 55 56 57 58 59 65 75 85 95","count":19,"countText":"生成【19】注"})"
-                     "\n");
+    EXPECT_EQ(
+        r.out,
+        R"({"text":"05 15 25 35 45 50 51 52 53 54 55 56 57 58 59 65 75 85 95","count":19,"countText":"生成【19】注"})"
+        "\n");
 }
 
 TEST(FilterCliTest, BadArgumentsExitWithTheUsage) {

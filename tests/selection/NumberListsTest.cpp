@@ -37,8 +37,8 @@ TEST(NumberListsTest, DirectIsTheProductOfTheRowsInAscendingOrder) {
 
 TEST(NumberListsTest, GroupHoldsEveryNumberWithAChosenDigit) {
     const Strings two = ExpandGroup(2, "5");
-    EXPECT_EQ(two, (Strings{"05", "15", "25", "35", "45", "50", "51", "52", "53", "54", "55", "56", "57", "58",
-                            "59", "65", "75", "85", "95"}));
+    EXPECT_EQ(two, (Strings{"05", "15", "25", "35", "45", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59",
+                            "65", "75", "85", "95"}));
     // 10^n - (10 - k)^n numbers for k digits, ascending, each with a chosen digit.
     struct Case {
         int n;

@@ -55,7 +55,8 @@ TEST(QueryCliTest, PrintsTheListCountAndCaption) {
 }
 
 TEST(QueryCliTest, EmptyListsStillPrintTheirObject) {
-    // A direct row without digits, a group without digits, an own pick without a valid number, one star without a digit.
+    // A direct row without digits, a group without digits, an own pick without a valid number, one star without a
+    // digit.
     const std::vector<std::vector<std::string>> empties = {
         {"--stars", "3", "--way", "3", "--mode", "direct", "--row1", "1", "--row2", "2"},
         {"--stars", "2", "--way", "1", "--mode", "group", "--row1", ""},

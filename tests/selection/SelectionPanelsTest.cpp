@@ -184,7 +184,8 @@ void SelectionPanelsTest::wayBoxesActAsARadioGroup() {
     QCOMPARE(p1->row(0)->label(), QStringLiteral("千位："));
     click(p1->btnsel[1]);
     QVERIFY(p1->btnsel[1]->isChecked());
-    QCOMPARE(int(std::count_if(p1->btnsel.begin(), p1->btnsel.end(), [](QToolButton* b) { return b->isChecked(); })), 1);
+    QCOMPARE(int(std::count_if(p1->btnsel.begin(), p1->btnsel.end(), [](QToolButton* b) { return b->isChecked(); })),
+             1);
 }
 
 void SelectionPanelsTest::quickTextsAndClipboard() {
@@ -193,8 +194,8 @@ void SelectionPanelsTest::quickTextsAndClipboard() {
     click(r->quick(QStringLiteral("反")));
     QCOMPARE(r->digits(true), QStringLiteral("12345678"));
     QCOMPARE(r->digits(false), QStringLiteral("09"));
-    const std::pair<const char*, const char*> texts[] = {
-        {"大", "56789"}, {"小", "01234"}, {"单", "13579"}, {"双", "02468"}, {"全", "0123456789"}, {"清", ""}};
+    const std::pair<const char*, const char*> texts[] = {{"大", "56789"}, {"小", "01234"},      {"单", "13579"},
+                                                         {"双", "02468"}, {"全", "0123456789"}, {"清", ""}};
     for (const auto& [caption, digits] : texts) {
         click(r->quick(QString::fromUtf8(caption)));
         QCOMPARE(r->digits(true), QString::fromLatin1(digits));
@@ -386,7 +387,8 @@ void SelectionPanelsTest::screenshots() {
     for (int n = 1; n <= 5; ++n) {
         f().panels()->setStarCount(n);
         TPickPanel* p = panel(n);
-        for (int i = 0; i < p->rowCount(); ++i) p->row(i)->setDigits(i % 2 ? QStringLiteral("2468") : QStringLiteral("1357"));
+        for (int i = 0; i < p->rowCount(); ++i)
+            p->row(i)->setDigits(i % 2 ? QStringLiteral("2468") : QStringLiteral("1357"));
         click(p->btnse);
         shoot(QStringLiteral("main-%1star.png").arg(n));
     }

@@ -77,8 +77,8 @@ TEST(StatsListsTest, KeysStepThroughTheDigits) {
         int selected, after;
     };
     const Case cases[] = {
-        {TGlKey::S, -1, 0}, {TGlKey::S, 0, 1}, {TGlKey::S, 9, 0},  {TGlKey::S, 10, 0},
-        {TGlKey::W, -1, 0}, {TGlKey::W, 0, 9}, {TGlKey::W, 5, 4},  {TGlKey::W, 10, 9},
+        {TGlKey::S, -1, 0},    {TGlKey::S, 0, 1},     {TGlKey::S, 9, 0},    {TGlKey::S, 10, 0},
+        {TGlKey::W, -1, 0},    {TGlKey::W, 0, 9},     {TGlKey::W, 5, 4},    {TGlKey::W, 10, 9},
         {TGlKey::Down, -1, 0}, {TGlKey::Down, 10, 0}, {TGlKey::Down, 4, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(StepGlRow(c.key, c.selected), c.after) << c.selected;

@@ -42,7 +42,8 @@ void checkAll(QListWidget* list, bool on) {
 TDigitMask checkedDigits(const QListWidget* list) {
     TDigitMask m = 0;
     for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked) m = static_cast<TDigitMask>(m | (1u << list->item(i)->text().toInt()));
+        if (list->item(i)->checkState() == Qt::Checked)
+            m = static_cast<TDigitMask>(m | (1u << list->item(i)->text().toInt()));
     return m;
 }
 

@@ -45,11 +45,11 @@ public:
     std::array<QListWidget*, 5> lbsel{};  // lbsel, lbsel2 … lbsel5
     QWidget* laydel;                      // the kill column
     QListWidget* lbdel;
-    QRadioButton* rbkd;                   // span "排除"
-    QRadioButton* RadioButton2;           // span "包含"
-    std::array<QCheckBox*, 10> kd{};      // span boxes 0 … 9
-    QRadioButton* rbhz;                   // sum "排除"
-    QRadioButton* rbhzin;                 // sum "包含"
+    QRadioButton* rbkd;                        // span "排除"
+    QRadioButton* RadioButton2;                // span "包含"
+    std::array<QCheckBox*, 10> kd{};           // span boxes 0 … 9
+    QRadioButton* rbhz;                        // sum "排除"
+    QRadioButton* rbhzin;                      // sum "包含"
     std::array<QCheckBox*, kMaxSum + 1> hz{};  // sum boxes 0 … 45
     QPushButton* Button1;
     QPlainTextEdit* mmh;

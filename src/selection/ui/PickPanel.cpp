@@ -277,8 +277,8 @@ void TPickPanel::buildPositions() {
     line->setFixedSize(5 * w, kToggle);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    const QStringList captions = {QStringLiteral("万"), QStringLiteral("千"), QStringLiteral("百"), QStringLiteral("十"),
-                                  QStringLiteral("个")};
+    const QStringList captions = {QStringLiteral("万"), QStringLiteral("千"), QStringLiteral("百"),
+                                  QStringLiteral("十"), QStringLiteral("个")};
     for (int p = 1; p <= 5; ++p) {
         QToolButton* b = toggle(line, QStringLiteral("btnsel%1").arg(p), captions[p - 1], "position");
         // Edge to edge, without overlap.

@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 

@@ -36,8 +36,7 @@ private:
 
 }  // namespace
 
-TStatsListView::TStatsListView(const QString& name, const QStringList& headers, QWidget* parent)
-    : QTreeWidget(parent) {
+TStatsListView::TStatsListView(const QString& name, const QStringList& headers, QWidget* parent) : QTreeWidget(parent) {
     setObjectName(name);
     setColumnCount(int(headers.size()));
     setHeaderLabels(headers);
@@ -59,10 +58,14 @@ TStatsListView::TStatsListView(const QString& name, const QStringList& headers, 
 
 QColor TStatsListView::toneColor(int tone) const {
     switch (tone) {
-        case Label: return m_label;
-        case Above: return m_above;
-        case Below: return m_below;
-        default: return {};
+        case Label:
+            return m_label;
+        case Above:
+            return m_above;
+        case Below:
+            return m_below;
+        default:
+            return {};
     }
 }
 

@@ -264,10 +264,17 @@ void TStatsTabsController::lbdmKeyUp(int key) {
     if (!lbdm) return;
     TGlKey k;
     switch (key) {
-        case Qt::Key_Down: k = TGlKey::Down; break;
-        case Qt::Key_S: k = TGlKey::S; break;
-        case Qt::Key_W: k = TGlKey::W; break;
-        default: return;
+        case Qt::Key_Down:
+            k = TGlKey::Down;
+            break;
+        case Qt::Key_S:
+            k = TGlKey::S;
+            break;
+        case Qt::Key_W:
+            k = TGlKey::W;
+            break;
+        default:
+            return;
     }
     const int selected = lbdm->selectedRow();
     const int next = StepGlRow(k, selected);

@@ -81,8 +81,8 @@ public:
     TStatsListView* lbdm = nullptr;
     TStatsListView* lvkd = nullptr;
     TStatsListView* lvhz = nullptr;
-    QLabel* txttip1 = nullptr;  // under "概率"
-    QLabel* txttip2 = nullptr;  // under "遗漏"
+    QLabel* txttip1 = nullptr;       // under "概率"
+    QLabel* txttip2 = nullptr;       // under "遗漏"
     QToolButton* Button2 = nullptr;  // closes txttip1
     QToolButton* Button3 = nullptr;  // closes txttip2
 
@@ -93,8 +93,8 @@ private:
     void buildOmissionTab();
     void buildProbabilityTab();
     void buildSpanSumTab();
-    QLabel* makeTip(QWidget* page, const char* name, const QString& text, const char* buttonName,
-                    std::string_view key, QToolButton*& button);
+    QLabel* makeTip(QWidget* page, const char* name, const QString& text, const char* buttonName, std::string_view key,
+                    QToolButton*& button);
     void applySettings();
     // Sum (kind 1) or span (kind 2) row k clicked.
     void openSpanSum(int kind, int k);
