@@ -8,6 +8,7 @@
 // The counter aux_bytes is what a data file holds besides its records and
 // DQS, from the containers' capacities.
 
+#include "FloorBench.h"
 #include "history/DemoHistory.h"
 #include "history/HisManager.h"
 #include "stats/DataFile.h"
@@ -52,18 +53,6 @@ cf::TStrings group271() {
         if (s.find('7') != std::string::npos) lines.push_back(s);
     return lines;
 }
-
-void BM_Floor_Memcpy(benchmark::State& state) {
-    const std::size_t bytes = 512 * 1024;
-    std::vector<char> from(bytes, 'x'), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
-}
-BENCHMARK(BM_Floor_Memcpy);
 
 void BM_BuildHmSeries(benchmark::State& state, int stars, int way, cf::TStrings lines) {
     cf::TDataFile df(history());

@@ -5,6 +5,7 @@
 //   BM_PaintTrend/<size>_w<n>        painting a whole trend window (the black top strip, the grid
 //                                    and the overview) into a QImage at column width n
 
+#include "FloorBench.h"
 #include "history/DemoHistory.h"
 #include "history/HisManager.h"
 #include "stats/DataFile.h"
@@ -49,18 +50,6 @@ const cf::TDataFile& series() {
     }();
     return df;
 }
-
-void BM_Floor_Memcpy(benchmark::State& state) {
-    const std::size_t bytes = 512 * 1024;
-    std::vector<char> from(bytes, 'x'), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
-}
-BENCHMARK(BM_Floor_Memcpy);
 
 void BM_CalcIndicators(benchmark::State& state) {
     const cf::TDataFile& df = series();

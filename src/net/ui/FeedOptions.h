@@ -3,26 +3,15 @@
 // "关闭自动更新号码" for the setting "closeupdate" (pushed draws are ignored
 // and no history is asked after a login while it is on).
 
-#include "shell/options/ui/OptionsPage.h"
-
-#include <QObject>
-#include <QPointer>
-
-class QCheckBox;
+#include "shell/options/ui/CheckOption.h"
 
 namespace cf {
 
-class TFeedOptions : public QObject, public IOptionsPage {
-    Q_OBJECT
+class TFeedOptions : public TCheckOption {
 public:
-    using QObject::QObject;
-    QString pageTitle() const override;
-    QWidget* createPage(QWidget* parent) override;
-    void readSettings(const TMyPara& para) override;
-    void writeSettings(TMyPara& para) override;
-
-private:
-    QPointer<QCheckBox> chkupdate;
+    explicit TFeedOptions(QObject* parent = nullptr)
+        : TCheckOption(QStringLiteral("常规设置"), QStringLiteral("chkupdate"), QStringLiteral("关闭自动更新号码"),
+                       settings::keys::closeupdate, parent) {}
 };
 
 }  // namespace cf

@@ -3,26 +3,15 @@
 // `chksound` "播放软件提示音" for the setting "playsound". The feature follows
 // a change when the settings are saved.
 
-#include "shell/options/ui/OptionsPage.h"
-
-#include <QObject>
-#include <QPointer>
-
-class QCheckBox;
+#include "shell/options/ui/CheckOption.h"
 
 namespace cf {
 
-class TSoundOptions : public QObject, public IOptionsPage {
-    Q_OBJECT
+class TSoundOptions : public TCheckOption {
 public:
-    using QObject::QObject;
-    QString pageTitle() const override;
-    QWidget* createPage(QWidget* parent) override;
-    void readSettings(const TMyPara& para) override;
-    void writeSettings(TMyPara& para) override;
-
-private:
-    QPointer<QCheckBox> chksound;
+    explicit TSoundOptions(QObject* parent = nullptr)
+        : TCheckOption(QStringLiteral("常规设置"), QStringLiteral("chksound"), QStringLiteral("播放软件提示音"),
+                       settings::keys::playsound, parent) {}
 };
 
 }  // namespace cf
