@@ -2,6 +2,7 @@
 
 #include "platform/DirectoryLock.h"
 #include "platform/FileIo.h"
+#include "platform/ProgramDirectory.h"
 
 #include <algorithm>
 #include <exception>
@@ -30,6 +31,10 @@ void printUsage(std::ostream& err, const CliCommand* only) {
             start = end + 1;
         }
     }
+    if (!only)
+        err << "--dir DIR names the program directory; without it, the client's: the directory of the\n"
+               "executables when they are not installed and it may be written, else the user's data\n"
+               "directory ($XDG_DATA_HOME/chengfeng, by default ~/.local/share/chengfeng).\n";
 }
 
 }  // namespace
@@ -72,7 +77,6 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
     const CliCommand* cmd = nullptr;
     try {
         auto dir = args.takeOption("dir");
-        args.dir = dir ? std::filesystem::path(*dir) : std::filesystem::path(".");
         if (args.words.empty() || args.words.front() == "--help" || args.words.front() == "help") {
             printUsage(err, nullptr);
             return args.words.empty() ? kExitUsage : kExitOk;
@@ -85,6 +89,8 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         }
         cmd = &found->second;
         args.words.erase(args.words.begin());
+        // Without --dir: the client's own program directory.
+        args.dir = dir ? std::filesystem::path(*dir) : defaultProgramDirectory();
         std::error_code ec;
         if (!std::filesystem::is_directory(args.dir, ec)) {
             err << "chengfeng-cli: " << args.dir.string()

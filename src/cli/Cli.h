@@ -22,7 +22,7 @@ inline constexpr int kExitUsage = 2;    // bad arguments
 // The command line after the program name, with "--dir DIR" (accepted
 // anywhere) already taken out.
 struct CliArgs {
-    std::filesystem::path dir;       // the program directory ("." when not given)
+    std::filesystem::path dir;       // the program directory (the client's when not given)
     std::vector<std::string> words;  // the subcommand's own words, after its name
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;

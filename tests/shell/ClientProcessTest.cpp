@@ -1,6 +1,6 @@
 // Starts the built client as separate processes: a copy of it in a temporary
-// program directory, with a temporary lock directory, so the lock and the
-// socket are this test's own.
+// program directory, which also holds its instance lock, with a temporary
+// temp directory, so the lock and the socket are this test's own.
 
 #include "TempDir.h"
 #include "history/HisManager.h"
@@ -70,6 +70,7 @@ private:
     // Runs a second start; returns its exit code (or -1) and the time taken.
     int runSecond(qint64* ms);
     bool waitFor(Client& c, const char* what, int times, int timeoutMs = 10000);
+    QString progDir() const { return QString::fromStdString(m_progDir->path().string()); }
 
     std::unique_ptr<cf::test::TempDir> m_progDir;
     std::unique_ptr<cf::test::TempDir> m_lockDir;
@@ -140,7 +141,7 @@ void ClientProcessTest::secondStartShowsTheFirst() {
     QVERIFY2(waitFor(first, "shown", 1, 2000), first.log().constData());
 
     // Hidden in the tray (a close request), then started again: shown again.
-    cf::SingleInstance probe(m_exe);
+    cf::SingleInstance probe(m_exe, progDir());
     QVERIFY(probe.sendToRunning(kClose));
     QVERIFY2(waitFor(first, "hidden", 1, 2000), first.log().constData());
     QCOMPARE(runSecond(&ms), 0);
@@ -164,7 +165,7 @@ void ClientProcessTest::staleLockIsTakenOver() {
         crashed.proc().kill();  // no cleanup: the lock file stays behind
         QVERIFY(crashed.proc().waitForFinished(3000));
     }
-    cf::SingleInstance probe(m_exe);
+    cf::SingleInstance probe(m_exe, progDir());
     QVERIFY(QFile::exists(probe.lockFilePath()));
 
     Client next(m_exe, m_env);
@@ -177,7 +178,7 @@ void ClientProcessTest::staleLockIsTakenOver() {
 void ClientProcessTest::heldLockWithoutWindowExitsQuietly() {
     // The lock is held (here by this test) but nobody listens: a start ends
     // at once with 0 and shows nothing.
-    cf::SingleInstance holder(m_exe);
+    cf::SingleInstance holder(m_exe, progDir());
     QVERIFY(holder.tryAcquire());
     Client second(m_exe, m_env);
     QVERIFY(second.proc().waitForFinished(3000));

@@ -1,5 +1,7 @@
 #include "shell/sound/TcPlayer.h"
 
+#include "platform/ProgramDirectory.h"
+
 #include <charconv>
 
 namespace cf {
@@ -95,7 +97,7 @@ void TTcPlayer::SetPosition(int ms) {
 }
 
 std::filesystem::path soundFile(const std::filesystem::path& programDir, int n) {
-    return programDir / "data" / (std::to_string(n) + ".mp3");
+    return shippedFile(programDir, std::filesystem::path("data") / (std::to_string(n) + ".mp3"));
 }
 
 }  // namespace cf

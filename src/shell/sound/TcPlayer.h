@@ -54,8 +54,8 @@ private:
     IMediaCommands& m_device;
 };
 
-// The file of sound n: data/<n>.mp3 in the program directory (1 a new draw,
-// 2 a new reminder).
+// The file of sound n (1 a new draw, 2 a new reminder): data/<n>.mp3 in the
+// program directory, else the one shipped in the installed share directory.
 std::filesystem::path soundFile(const std::filesystem::path& programDir, int n);
 
 }  // namespace cf

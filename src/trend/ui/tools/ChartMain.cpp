@@ -7,6 +7,7 @@
 #include "cli/SeriesArgs.h"
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
+#include "platform/ProgramDirectory.h"
 #include "stats/DataFile.h"
 #include "trend/Indicators.h"
 #include "trend/TrendGeometry.h"
@@ -102,7 +103,7 @@ int run(const std::vector<std::string>& argv) {
             return kExitOk;
         }
         const auto dir = a.takeOption("dir");
-        a.dir = dir ? std::filesystem::path(*dir) : std::filesystem::path(".");
+        a.dir = dir ? std::filesystem::path(*dir) : defaultProgramDirectory();  // the client's
         o = takeOptions(a);
     } catch (const UsageError& e) {
         std::cerr << kProgram << ": " << e.message << "\n";
