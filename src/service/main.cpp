@@ -1,6 +1,8 @@
 // chengfeng-service: a self-hostable stand-in for the maker's web API and
 // data service. See README.md beside this file for its options and rules.
 
+#include "platform/FileIo.h"
+#include "service/ConfigFile.h"
 #include "service/Credentials.h"
 #include "service/DataServer.h"
 #include "service/DrawClock.h"
@@ -26,10 +28,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +203,44 @@ struct ThreadStop {
     }
 };
 
+// The value of the last --config on the command line (before a "--").
+std::optional<QString> configFileArgument(const QStringList& args) {
+    std::optional<QString> file;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--")) break;
+        if (args[i] == QLatin1String("--config") && i + 1 < args.size())
+            file = args[++i];
+        else if (args[i].startsWith(QLatin1String("--config=")))
+            file = args[i].mid(9);
+    }
+    return file;
+}
+
+// The options of a configuration file as arguments ("--name=value"); none
+// when the file cannot be read or has a bad line (each is reported).
+std::optional<QStringList> configArguments(const QString& file, const QList<QCommandLineOption>& options,
+                                           const std::set<std::string>& commandLineOnly) {
+    std::string text;
+    try {
+        const auto bytes = cf::readDataFile(std::filesystem::path(file.toStdU16String()), 1024 * 1024);
+        text.assign(bytes.begin(), bytes.end());
+    } catch (const cf::StreamError& e) {
+        fail("--config: " + e.describe());
+        return std::nullopt;
+    }
+    std::set<std::string> allowed;
+    for (const QCommandLineOption& o : options)
+        if (!o.valueName().isEmpty() && !commandLineOnly.count(o.names().first().toStdString()))
+            allowed.insert(o.names().first().toStdString());
+    const ConfigFile config = parseConfig(text, allowed, commandLineOnly);
+    for (const std::string& e : config.errors) fail(file.toStdString() + ": " + e);
+    if (!config.errors.empty()) return std::nullopt;
+    QStringList args;
+    for (const ConfigEntry& e : config.entries)
+        args << QStringLiteral("--%1=%2").arg(QString::fromStdString(e.name), QString::fromStdString(e.value));
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,38 +311,50 @@ int main(int argc, char** argv) {
     const QCommandLineOption optMaxPartial(
         "max-partial-bytes", "Bytes of incomplete frames held for all data connections (default 67108864).", "BYTES",
         "67108864");
-    cli.addOptions({optHttpPort,
-                    optDataPort,
-                    optBind,
-                    optDb,
-                    optImport,
-                    optDemoInterval,
-                    optDemoHistory,
-                    optSeed,
-                    optAccessWord,
-                    optParamKey,
-                    optStampTtl,
-                    optUpdate,
-                    optUpdateVersion,
-                    optUpdater,
-                    optUpdaterVersion,
-                    optUpdateCrc,
-                    optUpdaterCrc,
-                    optAddUser,
-                    optSetupOnly,
-                    optMaxConnections,
-                    optMaxPerAddress,
-                    optHttpMaxHeader,
-                    optHttpMaxBody,
-                    optHttpTimeout,
-                    optHttpWriteTimeout,
-                    optLoginRate,
-                    optRegisterRate,
-                    optLoginBackoffMax,
-                    optLoginTimeout,
-                    optFrameTimeout,
-                    optMaxPartial});
-    cli.process(app);
+    const QCommandLineOption optConfig(
+        "config", "Read options from FILE, one \"name = value\" a line; the command line's win.", "FILE");
+    const QList<QCommandLineOption> options{optConfig,
+                                            optHttpPort,
+                                            optDataPort,
+                                            optBind,
+                                            optDb,
+                                            optImport,
+                                            optDemoInterval,
+                                            optDemoHistory,
+                                            optSeed,
+                                            optAccessWord,
+                                            optParamKey,
+                                            optStampTtl,
+                                            optUpdate,
+                                            optUpdateVersion,
+                                            optUpdater,
+                                            optUpdaterVersion,
+                                            optUpdateCrc,
+                                            optUpdaterCrc,
+                                            optAddUser,
+                                            optSetupOnly,
+                                            optMaxConnections,
+                                            optMaxPerAddress,
+                                            optHttpMaxHeader,
+                                            optHttpMaxBody,
+                                            optHttpTimeout,
+                                            optHttpWriteTimeout,
+                                            optLoginRate,
+                                            optRegisterRate,
+                                            optLoginBackoffMax,
+                                            optLoginTimeout,
+                                            optFrameTimeout,
+                                            optMaxPartial};
+    cli.addOptions(options);
+    // The file's options go before the command line's: the parser keeps the
+    // last value of an option, so the command line wins.
+    QStringList arguments = QCoreApplication::arguments();
+    if (const auto configFile = configFileArgument(arguments)) {
+        const auto fromFile = configArguments(*configFile, options, {"config", "add-user", "import", "setup-only"});
+        if (!fromFile) return 1;
+        arguments = arguments.mid(0, 1) + *fromFile + arguments.mid(1);
+    }
+    cli.process(arguments);
 
     const auto httpPort = number(cli.value(optHttpPort), 0, 65535);
     const auto dataPort = number(cli.value(optDataPort), 0, 65535);
