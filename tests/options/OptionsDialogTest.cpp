@@ -2,6 +2,7 @@
 // page buttons, the fill from the settings, confirm (exactly the keys shown
 // are written, one save, the history request) and cancel (nothing written).
 
+#include "FakeClientContext.h"
 #include "TempDir.h"
 #include "history/HisManager.h"
 #include "net/ui/FeedOptions.h"
@@ -36,48 +37,6 @@ namespace keys = cf::settings::keys;
 
 namespace {
 
-class FakeContext : public cf::IClientContext {
-public:
-    explicit FakeContext(const std::filesystem::path& dir) : m_dir(dir), m_settings(dir), m_history(dir) {
-        m_main.setGeometry(100, 100, 1024, 750);
-    }
-    const std::filesystem::path& programDir() const override { return m_dir; }
-    cf::TSettingsStore& settings() override { return m_settings; }
-    cf::THisManager& history() override { return m_history; }
-    cf::TMessageDispatch& messages() override { return m_messages; }
-    cf::IUrlOpener& urlOpener() override { return m_opener; }
-    QWidget* region(Region) override { return nullptr; }
-    void fillRegion(Region, QWidget*) override {}
-    QTabWidget* statisticsTabs() override { return nullptr; }
-    QWidget* tabPage(int) override { return nullptr; }
-    QWidget* mainWidget() override { return &m_main; }
-    void showTip(const QString& text, int) override { tips << text; }
-    int showMessage(const QString& text, const QString&, int) override {
-        messagesShown << text;
-        return 1;
-    }
-    void addOptionsPage(cf::IOptionsPage* page) override { parts.push_back(page); }
-
-    class Opener : public cf::IUrlOpener {
-    public:
-        bool open(const QUrl& url) override {
-            opened << url;
-            return true;
-        }
-        QList<QUrl> opened;
-    };
-
-    std::vector<cf::IOptionsPage*> parts;
-    QStringList tips, messagesShown;
-    Opener m_opener;
-    QWidget m_main;
-
-private:
-    std::filesystem::path m_dir;
-    cf::TSettingsStore m_settings;
-    cf::THisManager m_history;
-    cf::TMessageDispatch m_messages;
-};
 
 template <class T>
 T* child(QWidget* w, const char* name) {
@@ -118,7 +77,7 @@ private:
     bool open(int page, const std::function<void(Tfmoption*)>& action);
 
     std::unique_ptr<TempDir> m_dir;
-    std::unique_ptr<FakeContext> m_ctx;
+    std::unique_ptr<cf::test::FakeClientContext> m_ctx;
     std::unique_ptr<QObject> m_owner;
     cf::TOptionsController* m_oc = nullptr;
 };
@@ -129,8 +88,9 @@ void OptionsDialogTest::initTestCase() {
 
 void OptionsDialogTest::init() {
     m_dir = std::make_unique<TempDir>();
-    m_ctx = std::make_unique<FakeContext>(m_dir->path());
-    m_ctx->m_main.show();
+    m_ctx = std::make_unique<cf::test::FakeClientContext>(m_dir->path());
+    m_ctx->main.setGeometry(100, 100, 1024, 750);
+    m_ctx->main.show();
     m_owner = std::make_unique<QObject>();
     // In the order of the client: the parts of "常规设置", then "计划任务".
     for (cf::IOptionsPage* p : std::initializer_list<cf::IOptionsPage*>{
@@ -166,7 +126,7 @@ void OptionsDialogTest::pagesAndPageButtons() {
         QCOMPARE(d->size(), QSize(598, 377));
         QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(d->txtcaption->text(), QStringLiteral("参数设置"));
-        QCOMPARE(d->frameGeometry().center(), m_ctx->m_main.frameGeometry().center());
+        QCOMPARE(d->frameGeometry().center(), m_ctx->main.frameGeometry().center());
         QCOMPARE(d->pageNumbers(), (std::vector<int>{0, 1, 4}));
         const struct {
             int page;
@@ -393,7 +353,7 @@ void OptionsDialogTest::siteLinkOpensTheBrowser() {
         child<QPushButton>(d, "Text12")->click();
         d->BitmapButton2->click();
     });
-    QCOMPARE(m_ctx->m_opener.opened, QList<QUrl>{QUrl("http://example.invalid/site/")});
+    QCOMPARE(m_ctx->opener.opened, QList<QUrl>{QUrl("http://example.invalid/site/")});
 }
 
 QTEST_MAIN(OptionsDialogTest)

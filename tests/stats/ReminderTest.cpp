@@ -2,6 +2,7 @@
 // notice and sound, and the double click that asks for the 1-star trend.
 
 #include "StatsTestUtil.h"
+#include "FakeClientContext.h"
 #include "TempDir.h"
 #include "notice/ui/Riser.h"
 #include "platform/ui/MessageDispatch.h"
@@ -30,47 +31,6 @@ namespace keys = cf::settings::keys;
 
 namespace {
 
-// A client context with a settings store and history of its own, a tab page
-// for the reminders and the tips it was asked to show.
-class FakeContext : public cf::IClientContext {
-public:
-    explicit FakeContext(const std::filesystem::path& dir) : m_dir(dir), m_settings(dir), m_history(dir) {
-        m_main.resize(400, 300);
-        m_page = new QWidget(&m_main);
-        new QVBoxLayout(m_page);
-        m_play = new QWidget(&m_main);
-    }
-    const std::filesystem::path& programDir() const override { return m_dir; }
-    cf::TSettingsStore& settings() override { return m_settings; }
-    cf::THisManager& history() override { return m_history; }
-    cf::TMessageDispatch& messages() override { return m_messages; }
-    cf::IUrlOpener& urlOpener() override { return m_opener; }
-    QWidget* region(Region which) override { return which == Region::PlayPanel ? m_play : nullptr; }
-    void fillRegion(Region, QWidget* content) override { content->setParent(&m_main); }
-    QTabWidget* statisticsTabs() override { return nullptr; }
-    QWidget* tabPage(int index) override { return index == 4 ? m_page : nullptr; }
-    QWidget* mainWidget() override { return &m_main; }
-    void showTip(const QString& text, int) override { tips << text; }
-    int showMessage(const QString&, const QString&, int) override { return 1; }
-    void addOptionsPage(cf::IOptionsPage*) override {}
-
-    QStringList tips;
-    QWidget* page() { return m_page; }
-
-private:
-    class NoOpener : public cf::IUrlOpener {
-    public:
-        bool open(const QUrl&) override { return false; }
-    };
-    std::filesystem::path m_dir;
-    cf::TSettingsStore m_settings;
-    cf::THisManager m_history;
-    cf::TMessageDispatch m_messages;
-    NoOpener m_opener;
-    QWidget m_main;
-    QWidget* m_page;
-    QWidget* m_play;
-};
 
 // See TxRowsTest: over the last ten draws 万 misses 0 5 6 7 8 9, 十 misses
 // 1 3 5 7 9, 百 misses 6 7 8 9; 千 and 个 show every digit.
@@ -105,7 +65,7 @@ private:
     void make();
 
     std::unique_ptr<cf::test::TempDir> m_dir;
-    std::unique_ptr<FakeContext> m_ctx;
+    std::unique_ptr<cf::test::FakeClientContext> m_ctx;
     std::unique_ptr<TReminderController> m_rc;
     QStringList m_reports;
 };
@@ -127,7 +87,8 @@ void ReminderTest::cleanup() {
 }
 
 void ReminderTest::make() {
-    m_ctx = std::make_unique<FakeContext>(m_dir->path());
+    m_ctx = std::make_unique<cf::test::FakeClientContext>(m_dir->path(), QSize(400, 300));
+    m_ctx->opener.works = false;
     cf::test::loadNumbers(m_ctx->history(), kDraws);
     m_rc = std::make_unique<TReminderController>(*m_ctx);
 }
@@ -160,7 +121,7 @@ void ReminderTest::tabShowsTheStoredValues() {
     QCOMPARE(rc.listtx->headerItem()->text(0), QStringLiteral("位置"));
     QCOMPARE(rc.listtx->headerItem()->text(1), QStringLiteral("号码"));
     QVERIFY(rc.listtx->alternatingRowColors());
-    QVERIFY(m_ctx->page()->isAncestorOf(rc.listtx));
+    QVERIFY(m_ctx->tabPage(4)->isAncestorOf(rc.listtx));
     // Nothing runs before a draw is shown.
     QVERIFY(!rc.tmrtx->isActive());
     QCOMPARE(rc.tmrtx->interval(), 1000);
@@ -170,7 +131,7 @@ void ReminderTest::tabShowsTheStoredValues() {
     if (const QByteArray dir = qgetenv("CF_SHOT_DIR"); !dir.isEmpty()) {
         rc.tmrtxTimer();
         cf::TfrmRiser::CloseNotice();
-        QWidget& page = *m_ctx->page();
+        QWidget& page = *m_ctx->tabPage(4);
         page.resize(257, 262);
         page.show();
         QTest::qWait(20);
@@ -309,7 +270,7 @@ void ReminderTest::doubleClickAsksForTheTrend() {
     QSignalSpy asked(&rc, &TReminderController::trendRequested);
     rc.chktx->setChecked(true);
     rc.tmrtxTimer();
-    m_ctx->page()->resize(260, 260);
+    m_ctx->tabPage(4)->resize(260, 260);
     m_ctx->mainWidget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_ctx->mainWidget()));
 

@@ -5,6 +5,7 @@
 // change. Also the pages behind "检测更新" and "意见建议".
 
 #include "ServiceProcess.h"
+#include "FakeClientContext.h"
 #include "TempDir.h"
 #include "history/HisManager.h"
 #include "notice/ui/LinksController.h"
@@ -39,41 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FakeContext : public cf::IClientContext {
-public:
-    explicit FakeContext(const fs::path& dir) : m_dir(dir), m_settings(dir), m_history(dir) { m_main.resize(600, 400); }
-    const fs::path& programDir() const override { return m_dir; }
-    cf::TSettingsStore& settings() override { return m_settings; }
-    cf::THisManager& history() override { return m_history; }
-    cf::TMessageDispatch& messages() override { return m_messages; }
-    cf::IUrlOpener& urlOpener() override { return m_opener; }
-    QWidget* region(Region) override { return nullptr; }
-    void fillRegion(Region, QWidget*) override {}
-    QTabWidget* statisticsTabs() override { return nullptr; }
-    QWidget* tabPage(int) override { return nullptr; }
-    QWidget* mainWidget() override { return &m_main; }
-    void showTip(const QString&, int) override {}
-    int showMessage(const QString&, const QString&, int) override { return 1; }
-    void addOptionsPage(cf::IOptionsPage*) override {}
-
-    class Opener : public cf::IUrlOpener {
-    public:
-        bool open(const QUrl& url) override {
-            opened << url;
-            return true;
-        }
-        QList<QUrl> opened;
-    };
-    Opener& opener() { return m_opener; }
-
-private:
-    fs::path m_dir;
-    cf::TSettingsStore m_settings;
-    cf::THisManager m_history;
-    cf::TMessageDispatch m_messages;
-    Opener m_opener;
-    QWidget m_main;
-};
 
 class FakeStarter : public cf::IProgramStarter {
 public:
@@ -187,7 +153,7 @@ Outcome UpdateServiceTest::run(const QStringList& serviceArgs) {
         qWarning() << "service:" << svc.error();
         return out;
     }
-    FakeContext ctx(prog());
+    cf::test::FakeClientContext ctx(prog());
     cf::TUpdateController uc(ctx);
     uc.setProgramStarter(std::make_unique<FakeStarter>(out.starts));
     uc.setProgramFileName(QStringLiteral("chengfeng"));
@@ -317,7 +283,7 @@ void UpdateServiceTest::endsWithTheProgram() {
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     QElapsedTimer t;
     {
-        FakeContext ctx(prog());
+        cf::test::FakeClientContext ctx(prog());
         cf::TUpdateController uc(ctx);
         uc.setTransferTimeout(60000);
         uc.startUpdateCheck(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
@@ -331,17 +297,17 @@ void UpdateServiceTest::endsWithTheProgram() {
 void UpdateServiceTest::pagesBehindTheButtons() {
     ServiceProcess svc;
     QVERIFY2(svc.start(QString::fromStdString((m_files->path() / "svc.db").string()), {}), qPrintable(svc.error()));
-    FakeContext ctx(prog());
+    cf::test::FakeClientContext ctx(prog());
     ctx.settings().para().Set(cf::settings::keys::siteurl, svc.base().toStdString());
     ctx.settings().para().Set(cf::settings::keys::supporturl, (svc.base() + "support").toStdString());
     cf::TLinksController links(ctx);
     links.openUpdatePage();
     links.openSupport();
-    QCOMPARE(ctx.opener().opened.size(), 2);
+    QCOMPARE(ctx.opener.opened.size(), 2);
     QNetworkAccessManager nam;
     const QString titles[] = {QStringLiteral("更新说明"), QStringLiteral("意见建议")};
     for (int i = 0; i < 2; ++i) {
-        QNetworkReply* reply = nam.get(QNetworkRequest(ctx.opener().opened[i]));
+        QNetworkReply* reply = nam.get(QNetworkRequest(ctx.opener.opened[i]));
         QSignalSpy fin(reply, &QNetworkReply::finished);
         QVERIFY(fin.wait(10000));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
