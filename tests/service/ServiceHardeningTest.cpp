@@ -8,6 +8,7 @@
 // Attackers connect from other loopback addresses (127.0.0.2 ...), so the
 // per-address limits can be told apart from the global ones.
 
+#include "DataLink.h"
 #include "net/FrameCodec.h"
 #include "net/MsgCodec.h"
 #include "webapi/ParamCipher.h"
@@ -165,46 +166,15 @@ std::string webLogin(quint16 port, const std::string& name, const std::string& p
     return r.info.Msg == 1 ? std::to_string(r.info.UserID) : std::string();
 }
 
-// A data-service connection that collects decoded messages.
-class Link {
+// A data-service connection that can log in.
+class Link : public cf::test::DataLink {
 public:
-    bool open(quint16 port, const char* source = "127.0.0.1") {
-        sock.bind(QHostAddress(QString::fromLatin1(source)), 0);
-        QObject::connect(&sock, &QTcpSocket::readyRead, [this] {
-            const QByteArray b = sock.readAll();
-            dec.feed(std::string_view(b.constData(), static_cast<std::size_t>(b.size())), [this](std::string_view p) {
-                if (auto m = cf::net::MsgReader::parse(p)) got.push_back(std::move(*m));
-            });
-        });
-        sock.connectToHost(QHostAddress::LocalHost, port);
-        return sock.waitForConnected(2000);
-    }
-    void sendRaw(const std::string& bytes) {
-        sock.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        sock.flush();
-    }
-    void send(const std::string& payload) { sendRaw(cf::net::encodeFrame(payload)); }
-    std::optional<cf::net::MsgReader> next(std::int64_t cmd, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (true) {
-            while (!got.empty()) {
-                cf::net::MsgReader m = std::move(got.front());
-                got.pop_front();
-                if (m.cmdIndex() == cmd) return m;
-            }
-            if (t.elapsed() > ms || sock.state() != QAbstractSocket::ConnectedState) return std::nullopt;
-            QTest::qWait(10);
-        }
-    }
+    bool open(quint16 port, const char* source = "127.0.0.1") { return DataLink::open(port, source, 2000); }
     bool logIn(const std::string& name, const std::string& id) {
         send(cf::net::buildLogin(name, id, kWord));
         const auto r = next(cf::net::kCmdLogin, 2000);
         return r && cf::net::readLoginReply(*r).code == 0;
     }
-    QTcpSocket sock;
-    cf::net::FrameDecoder dec;
-    std::deque<cf::net::MsgReader> got;
 };
 
 // The header of a frame whose payload is to follow slowly or never.

@@ -3,6 +3,7 @@
 // stamp, web login and its status words, the data-service login, history
 // and pushed draws, and the update offer with its download.
 
+#include "DataLink.h"
 #include "net/FrameCodec.h"
 #include "net/MsgCodec.h"
 #include "service/Credentials.h"
@@ -31,42 +32,7 @@ namespace {
 const std::string kKey(cf::secrets::kDefaultWebApiKey);
 const std::string kWord(cf::secrets::kDefaultAccessWord);
 
-// A data-service connection that collects decoded messages.
-class Link {
-public:
-    bool open(quint16 port) {
-        QObject::connect(&sock, &QTcpSocket::readyRead, [this] {
-            const QByteArray b = sock.readAll();
-            dec.feed(std::string_view(b.constData(), static_cast<std::size_t>(b.size())), [this](std::string_view p) {
-                if (auto m = cf::net::MsgReader::parse(p)) got.push_back(std::move(*m));
-            });
-        });
-        sock.connectToHost(QHostAddress::LocalHost, port);
-        return sock.waitForConnected(5000);
-    }
-    void send(const std::string& payload) {
-        const std::string f = cf::net::encodeFrame(payload);
-        sock.write(f.data(), static_cast<qint64>(f.size()));
-        sock.flush();
-    }
-    // The next message with this cmdIndex (others before it are skipped).
-    std::optional<cf::net::MsgReader> next(std::int64_t cmd, int ms = 5000) {
-        QElapsedTimer t;
-        t.start();
-        while (true) {
-            while (!got.empty()) {
-                cf::net::MsgReader m = std::move(got.front());
-                got.pop_front();
-                if (m.cmdIndex() == cmd) return m;
-            }
-            if (t.elapsed() > ms || sock.state() != QAbstractSocket::ConnectedState) return std::nullopt;
-            QTest::qWait(20);
-        }
-    }
-    QTcpSocket sock;
-    cf::net::FrameDecoder dec;
-    std::deque<cf::net::MsgReader> got;
-};
+using Link = cf::test::DataLink;
 
 }  // namespace
 
