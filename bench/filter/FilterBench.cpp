@@ -11,19 +11,19 @@
 namespace {
 
 void BM_Filter(benchmark::State& state, bool direct) {
-    cf::TFilterSpec spec;
-    spec.stars = 5;
-    spec.direct = direct;
-    spec.bankers.fill(direct ? cf::DigitMask("13579") : cf::kAllDigits);
+    cf::TFilterChoices choices;
+    choices.stars = 5;
+    choices.direct = direct;
+    choices.bankers.fill(direct ? cf::DigitMask("13579") : cf::kAllDigits);
     // Every test in use: nothing killed, no span or sum excluded but each one tested.
-    spec.kill = 0;
-    spec.spanInclude = false;
-    spec.spans = 0;
-    spec.sumInclude = true;
-    spec.sums = ~std::uint64_t(0);
+    choices.kill = 0;
+    choices.spanInclude = false;
+    choices.spans = 0;
+    choices.sumInclude = true;
+    choices.sums = ~std::uint64_t(0);
     std::size_t size = 0;
     for (auto _ : state) {
-        const cf::TFilterResult r = cf::GenerateNumbers(spec);
+        const cf::TFilterResult r = cf::GenerateNumbers(choices);
         size = r.text.size();
         benchmark::DoNotOptimize(r.text.data());
     }

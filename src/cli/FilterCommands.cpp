@@ -58,25 +58,25 @@ std::uint64_t setOption(CliArgs& a, const std::string& option, int max) {
 }
 
 int filterCommand(CliArgs& a) {
-    TFilterSpec spec;
+    TFilterChoices choices;
     const auto stars = a.takeOption("stars");
     if (!stars) throw UsageError{"--stars is missing"};
-    spec.stars = parseIntOption(*stars, "stars");
-    if (spec.stars < 2 || spec.stars > 5) throw UsageError{"--stars must be 2 to 5"};
+    choices.stars = parseIntOption(*stars, "stars");
+    if (choices.stars < 2 || choices.stars > 5) throw UsageError{"--stars must be 2 to 5"};
     const auto mode = a.takeOption("mode");
     if (!mode) throw UsageError{"--mode is missing"};
     if (*mode != "group" && *mode != "direct") throw UsageError{"--mode must be group or direct"};
-    spec.direct = *mode == "direct";
-    spec.bankers[0] = digitsOption(a, "banker", true);
-    for (int i = 2; i <= 5; ++i) spec.bankers[std::size_t(i - 1)] = digitsOption(a, "banker" + std::to_string(i));
-    spec.kill = digitsOption(a, "kill");
-    spec.spanInclude = senseOption(a, "span");
-    spec.spans = static_cast<std::uint16_t>(setOption(a, "spans", 9));
-    spec.sumInclude = senseOption(a, "sum");
-    spec.sums = setOption(a, "sums", kMaxSum);
+    choices.direct = *mode == "direct";
+    choices.bankers[0] = digitsOption(a, "banker", true);
+    for (int i = 2; i <= 5; ++i) choices.bankers[std::size_t(i - 1)] = digitsOption(a, "banker" + std::to_string(i));
+    choices.kill = digitsOption(a, "kill");
+    choices.spanInclude = senseOption(a, "span");
+    choices.spans = static_cast<std::uint16_t>(setOption(a, "spans", 9));
+    choices.sumInclude = senseOption(a, "sum");
+    choices.sums = setOption(a, "sums", kMaxSum);
     rejectLeftovers(a);
 
-    const TFilterResult r = GenerateNumbers(spec);
+    const TFilterResult r = GenerateNumbers(choices);
     nlohmann::ordered_json j;
     j["text"] = r.text;
     j["count"] = r.count;

@@ -6,15 +6,15 @@ namespace cf {
 
 namespace {
 
-bool spanSumFail(int span, int sum, const TFilterSpec& spec) {
-    const bool spanIn = (spec.spans >> span) & 1u;
-    const bool sumIn = sum <= kMaxSum && ((spec.sums >> sum) & 1u);
-    return spanIn != spec.spanInclude || sumIn != spec.sumInclude;
+bool spanSumFail(int span, int sum, const TFilterChoices& choices) {
+    const bool spanIn = (choices.spans >> span) & 1u;
+    const bool sumIn = sum <= kMaxSum && ((choices.sums >> sum) & 1u);
+    return spanIn != choices.spanInclude || sumIn != choices.sumInclude;
 }
 
 }  // namespace
 
-bool IsFilteredOut(std::string_view number, int n, const TFilterSpec& spec) {
+bool IsFilteredOut(std::string_view number, int n, const TFilterChoices& choices) {
     int lo = 9, hi = 0, sum = 0;
     const std::size_t len = std::min(number.size(), static_cast<std::size_t>(std::max(n, 0)));
     for (std::size_t i = 0; i < len; ++i) {
@@ -25,12 +25,12 @@ bool IsFilteredOut(std::string_view number, int n, const TFilterSpec& spec) {
         sum += d;
     }
     const int span = len ? hi - lo : 0;
-    return spanSumFail(span, sum, spec);
+    return spanSumFail(span, sum, choices);
 }
 
-TFilterResult GenerateNumbers(const TFilterSpec& spec) {
+TFilterResult GenerateNumbers(const TFilterChoices& choices) {
     TFilterResult r;
-    const int n = spec.stars;
+    const int n = choices.stars;
     if (n < 2 || n > 5) return r;
     const std::uint32_t total = PowerOf10(n);
     // At most every number, n digits and a blank each; the text is cut to
@@ -48,10 +48,10 @@ TFilterResult GenerateNumbers(const TFilterSpec& spec) {
             lo = x < lo ? x : lo;
             hi = x > hi ? x : hi;
             sum += x;
-            if (spec.direct && !(spec.bankers[std::size_t(i)] & (1u << x))) banker = false;
+            if (choices.direct && !(choices.bankers[std::size_t(i)] & (1u << x))) banker = false;
         }
-        if (!spec.direct) banker = (present & spec.bankers[0]) != 0;
-        if (banker && !(present & spec.kill) && !spanSumFail(hi - lo, sum, spec)) {
+        if (!choices.direct) banker = (present & choices.bankers[0]) != 0;
+        if (banker && !(present & choices.kill) && !spanSumFail(hi - lo, sum, choices)) {
             if (r.count) *out++ = ' ';
             for (int i = 0; i < n; ++i) *out++ = static_cast<char>('0' + d[i]);
             ++r.count;

@@ -13,7 +13,7 @@
 
 namespace cf {
 
-struct TFilterSpec {
+struct TFilterChoices {
     int stars = 2;        // n, 2 to 5
     bool direct = false;  // direct: di in bankers[i]; group: some digit in bankers[0]
     std::array<TDigitMask, 5> bankers{};
@@ -32,7 +32,7 @@ inline constexpr int kMaxSum = 45;
 // The span and sum tests: true when the number fails either. span = largest
 // digit - smallest, sum = the digits' sum; a character that is not a digit
 // counts as 0.
-bool IsFilteredOut(std::string_view number, int n, const TFilterSpec& spec);
+bool IsFilteredOut(std::string_view number, int n, const TFilterChoices& choices);
 
 struct TFilterResult {
     std::string text;       // the kept numbers joined by single blanks
@@ -40,7 +40,7 @@ struct TFilterResult {
 };
 // Walks the 10^n numbers in ascending order once; the text is written in
 // place, without a copy per number. Stars outside 2..5 give nothing.
-TFilterResult GenerateNumbers(const TFilterSpec& spec);
+TFilterResult GenerateNumbers(const TFilterChoices& choices);
 
 // "生成【19】注".
 std::string FilterCountText(std::size_t count);

@@ -21,8 +21,8 @@ std::uint64_t sumBits(std::initializer_list<int> sums) {
     return m;
 }
 
-TFilterSpec group(int n, const char* bankers) {
-    TFilterSpec s;
+TFilterChoices group(int n, const char* bankers) {
+    TFilterChoices s;
     s.stars = n;
     s.bankers[0] = DigitMask(bankers);
     return s;
@@ -33,31 +33,31 @@ TFilterSpec group(int n, const char* bankers) {
 TEST(NumberFilterTest, GeneratesWhatTheFiltersLetThrough) {
     struct Case {
         const char* what;
-        TFilterSpec spec;
+        TFilterChoices choices;
         std::size_t count;
         const char* text;  // checked when not null
     };
-    TFilterSpec kill0 = group(2, "5");
+    TFilterChoices kill0 = group(2, "5");
     kill0.kill = DigitMask("0");
-    TFilterSpec direct;
+    TFilterChoices direct;
     direct.direct = true;
     direct.bankers = {DigitMask("12"), DigitMask("3")};
-    TFilterSpec onlySpan0 = group(3, "0123456789");
+    TFilterChoices onlySpan0 = group(3, "0123456789");
     onlySpan0.spanInclude = true;
     onlySpan0.spans = spanBits({0});
-    TFilterSpec noSum0or18 = group(2, "0123456789");
+    TFilterChoices noSum0or18 = group(2, "0123456789");
     noSum0or18.sums = sumBits({0, 18});
-    TFilterSpec hiddenSum = group(2, "0123456789");
+    TFilterChoices hiddenSum = group(2, "0123456789");
     hiddenSum.sumInclude = true;
     hiddenSum.sums = sumBits({20});
-    TFilterSpec noB3 = direct;
+    TFilterChoices noB3 = direct;
     noB3.stars = 3;
     noB3.bankers = {kAllDigits, kAllDigits, 0};
-    TFilterSpec emptyInclude = group(4, "0123456789");
+    TFilterChoices emptyInclude = group(4, "0123456789");
     emptyInclude.spanInclude = true;
-    TFilterSpec directUnusedColumns = direct;
+    TFilterChoices directUnusedColumns = direct;
     directUnusedColumns.bankers[2] = DigitMask("7");  // beyond 2 stars: ignored
-    TFilterSpec groupUnusedColumns = group(2, "5");
+    TFilterChoices groupUnusedColumns = group(2, "5");
     groupUnusedColumns.bankers[1] = DigitMask("1");  // every column but the first: ignored in group mode
 
     const Case cases[] = {
@@ -75,7 +75,7 @@ TEST(NumberFilterTest, GeneratesWhatTheFiltersLetThrough) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TFilterResult r = GenerateNumbers(c.spec);
+        const TFilterResult r = GenerateNumbers(c.choices);
         EXPECT_EQ(r.count, c.count);
         if (c.text) {
             EXPECT_EQ(r.text, c.text);
@@ -86,7 +86,7 @@ TEST(NumberFilterTest, GeneratesWhatTheFiltersLetThrough) {
 }
 
 TEST(NumberFilterTest, FiveStarsOfAllDigitsIsOneTextOfEveryNumber) {
-    TFilterSpec all = group(5, "0123456789");
+    TFilterChoices all = group(5, "0123456789");
     const TFilterResult r = GenerateNumbers(all);
     ASSERT_EQ(r.count, 100000u);
     ASSERT_EQ(r.text.size(), 599999u);
@@ -94,13 +94,13 @@ TEST(NumberFilterTest, FiveStarsOfAllDigitsIsOneTextOfEveryNumber) {
     EXPECT_EQ(r.text.substr(r.text.size() - 11), "99998 99999");
     // The same numbers as the selection's group expansion.
     EXPECT_EQ(r.text, JoinNumbers(ExpandGroup(5, "0123456789")));
-    TFilterSpec bad = all;
+    TFilterChoices bad = all;
     bad.stars = 6;
     EXPECT_EQ(GenerateNumbers(bad).count, 0u);
 }
 
 TEST(NumberFilterTest, SpanAndSumTest) {
-    TFilterSpec s;
+    TFilterChoices s;
     s.spans = spanBits({8});  // exclude span 8
     EXPECT_TRUE(IsFilteredOut("91", 2, s));
     EXPECT_TRUE(IsFilteredOut("19", 2, s));

@@ -310,8 +310,8 @@ void Tfmsh::relayout() {
     for (int i = 1; i < 5; ++i) columns[std::size_t(i)]->setVisible(direct && i < n);
 }
 
-TFilterSpec Tfmsh::readSpec() const {
-    TFilterSpec s;
+TFilterChoices Tfmsh::readChoices() const {
+    TFilterChoices s;
     s.stars = iwsindex;
     s.direct = iselindex == 1;
     for (std::size_t i = 0; i < lbsel.size(); ++i) s.bankers[i] = checkedDigits(lbsel[i]);
@@ -327,7 +327,7 @@ TFilterSpec Tfmsh::readSpec() const {
 
 void Tfmsh::Button1Click() {
     mmh->clear();
-    const TFilterResult r = GenerateNumbers(readSpec());
+    const TFilterResult r = GenerateNumbers(readChoices());
     mmh->setPlainText(QString::fromLatin1(r.text.data(), qsizetype(r.text.size())));
     txtcount->setText(QString::fromStdString(FilterCountText(r.count)));
 }

@@ -27,7 +27,7 @@ public:
     explicit Tfmsh(QWidget* parent = nullptr);
 
     // The filters as the controls hold them.
-    TFilterSpec readSpec() const;
+    TFilterChoices readChoices() const;
 
     // "生成号码", "复制号码", "查看趋势".
     void Button1Click();
