@@ -1,8 +1,9 @@
 #include "update/UpdaterVersion.h"
 
+#include "platform/FileIo.h"
+
 #include <cstdint>
-#include <fstream>
-#include <system_error>
+#include <vector>
 
 namespace cf::update {
 
@@ -29,16 +30,12 @@ std::string fileVersionOf(std::string_view bytes) {
 }
 
 std::string updaterVersion(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return "0";
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxVersionScanBytes) return "0";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return "0";
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return fileVersionOf(bytes);
+    try {
+        const std::vector<std::uint8_t> bytes = readDataFile(file, kMaxVersionScanBytes);
+        return fileVersionOf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const StreamError&) {
+        return "0";
+    }
 }
 
 }  // namespace cf::update
