@@ -131,15 +131,13 @@ TfrmRiser* TfrmRiser::ShowNotice(QWidget* parent, const std::filesystem::path& p
                                  const QString& title, const QString& content, const QString& msgId, int width,
                                  int height, bool stays) {
     CloseNotice();
+    // A notice turned off for good gets no window and no page files.
+    const QString id = msgId.trimmed();
+    if (!id.isEmpty() && TMsgInfo(programDir).Suppressed(id.toStdString())) return nullptr;
     auto* w = new TfrmRiser(programDir, opener);
     s_current = w;
     w->Timer2->stop();
-    w->MsgID = msgId.trimmed();
-    if (!w->MsgID.isEmpty() && w->objini.Suppressed(w->MsgID.toStdString())) {
-        s_current = nullptr;
-        delete w;
-        return nullptr;
-    }
+    w->MsgID = id;
     w->chkmsg->setVisible(!w->MsgID.isEmpty());
     w->Panel1->setVisible(!w->MsgID.isEmpty());
     w->_clickForm = parent;
