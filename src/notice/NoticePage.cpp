@@ -56,7 +56,7 @@ std::string FillNoticePage(std::string_view templ, const TNoticePageArgs& a) {
     std::string page(templ);
     ReplaceAllNoCase(page, "%rootpath%", a.rootpath);
     ReplaceAllNoCase(page, "%width%", px(a.width));
-    ReplaceAllNoCase(page, "%height2%", px(a.height - 32));
+    ReplaceAllNoCase(page, "%height2%", px(a.height - kNoticePageChrome));
     ReplaceAllNoCase(page, "%height%", px(a.height));
     ReplaceAllNoCase(page, "%title%", a.title);
     ReplaceAllNoCase(page, "%content%", WrapNoticeContent(a.content));

@@ -8,6 +8,9 @@
 
 namespace cf {
 
+// The page's title bar and bottom strip; the middle gets the rest.
+inline constexpr int kNoticePageChrome = 32;
+
 struct TNoticePageArgs {
     std::string rootpath;  // the folder the page and its images are written to
     int width = 0;         // page width in pixels
@@ -24,9 +27,9 @@ void ReplaceAllNoCase(std::string& text, std::string_view from, std::string_view
 std::string WrapNoticeContent(std::string_view content);
 
 // The template with its placeholders replaced, in this order: %rootpath%,
-// %width% ("258px"), %height2% (height less the 32 pixels of title bar and
-// bottom strip), %height%, %title%, %content% (wrapped). Title and content
-// are not escaped: they are HTML of the caller.
+// %width% ("258px"), %height2% (height less kNoticePageChrome), %height%,
+// %title%, %content% (wrapped). Title and content are not escaped: they are
+// HTML of the caller.
 std::string FillNoticePage(std::string_view templ, const TNoticePageArgs& args);
 
 // What an address the page opens asks of the notice window.

@@ -33,8 +33,6 @@ class TfrmRiser : public QWidget {
 public:
     static constexpr int AutoCloseMs = 10000;  // Timer2
     static constexpr int MoveDelayMs = 5;      // Timer1
-    // The page's title bar and bottom strip; the middle gets the rest.
-    static constexpr int PageChrome = 32;
 
     // The notice on screen, or null.
     static TfrmRiser* current();
