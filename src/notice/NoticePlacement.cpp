@@ -16,9 +16,7 @@ TBounds noticeStartBounds(int taskdir, int W, int H, int w, int h) {
     }
 }
 
-TBounds noticeFinalBounds(int taskdir, const TBounds& tb, int W, int H, int w, int h) {
-    (void)W;
-    (void)H;
+TBounds noticeFinalBounds(int taskdir, const TBounds& tb, int w, int h) {
     const int g = kNoticeGap;
     switch (taskdir) {
         case TaskLeft:
@@ -40,7 +38,7 @@ TNoticePlacement placeNotice(const TBounds& screen, const TBounds& work, int w, 
     if (p.taskBar) {
         p.taskdir = taskBarSide(*p.taskBar, W, H);
         p.start = noticeStartBounds(p.taskdir, W, H, w, h);
-        p.final = noticeFinalBounds(p.taskdir, *p.taskBar, W, H, w, h);
+        p.final = noticeFinalBounds(p.taskdir, *p.taskBar, w, h);
     } else {
         // No single task bar: from below the screen into the free area's
         // bottom right corner.

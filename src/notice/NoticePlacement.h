@@ -19,10 +19,10 @@ inline constexpr int kNoticeGap = 2;
 TBounds noticeStartBounds(int taskdir, int W, int H, int w, int h);
 
 // The notice's place in the corner next to the task bar taskBar (relative to
-// the screen's origin) on side taskdir of a W x H screen: bottom, the bottom
-// right corner above the bar; top, the top right corner below it; left, the
-// bottom left corner right of it; right, the bottom right corner left of it.
-TBounds noticeFinalBounds(int taskdir, const TBounds& taskBar, int W, int H, int w, int h);
+// the screen's origin) on side taskdir: bottom, the bottom right corner above
+// the bar; top, the top right corner below it; left, the bottom left corner
+// right of it; right, the bottom right corner left of it.
+TBounds noticeFinalBounds(int taskdir, const TBounds& taskBar, int w, int h);
 
 struct TNoticePlacement {
     std::optional<TBounds> taskBar;  // relative to the screen's origin

@@ -51,6 +51,6 @@ TEST(NoticePlacement, CornerNextToTheTaskBar) {
 TEST(NoticePlacement, FinalStepBesideABottomTaskBar) {
     // 2 pixels above the task bar and 2 from the right of a 1366 x 768 screen.
     const TBounds bar{0, 728, 1366, 40};
-    EXPECT_EQ(noticeFinalBounds(TaskBottom, bar, 1366, 768, 260, 120), (TBounds{1104, 606, 260, 120}));
+    EXPECT_EQ(noticeFinalBounds(TaskBottom, bar, 260, 120), (TBounds{1104, 606, 260, 120}));
     EXPECT_EQ(noticeStartBounds(TaskBottom, 1366, 768, 260, 120), (TBounds{1104, 768, 260, 120}));
 }
