@@ -5,6 +5,7 @@
 #include "platform/ProgramDirectory.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
 #include <map>
 #include <ostream>
@@ -67,6 +68,25 @@ bool CliArgs::takeFlag(const std::string& name) {
     if (it == words.end()) return false;
     words.erase(it);
     return true;
+}
+
+int parseIntOption(const std::string& text, const std::string& option) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end || text.empty())
+        throw UsageError{"--" + option + " needs an integer, not \"" + text + "\""};
+    return value;
+}
+
+int requiredInt(CliArgs& a, const std::string& option) {
+    auto text = a.takeOption(option);
+    if (!text) throw UsageError{"--" + option + " is missing"};
+    return parseIntOption(*text, option);
+}
+
+void rejectLeftovers(const CliArgs& a) {
+    if (!a.words.empty()) throw UsageError{"unexpected argument \"" + a.words.front() + "\""};
 }
 
 int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {

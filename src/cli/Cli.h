@@ -40,6 +40,14 @@ struct UsageError {
     std::string message;
 };
 
+// "--name" as an integer; throws UsageError for anything else.
+int parseIntOption(const std::string& text, const std::string& option);
+// Takes "--name N" out of a as an integer; throws UsageError when it is
+// missing or not an integer.
+int requiredInt(CliArgs& a, const std::string& option);
+// Throws UsageError naming the first word no option has taken.
+void rejectLeftovers(const CliArgs& a);
+
 struct CliCommand {
     std::string name;   // e.g. "history" (the first word of the command line)
     std::string usage;  // one or more usage lines, without the program name

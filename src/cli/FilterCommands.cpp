@@ -14,10 +14,6 @@
 namespace cf::cli {
 namespace {
 
-void rejectLeftovers(const CliArgs& a) {
-    if (!a.words.empty()) throw UsageError{"unexpected argument \"" + a.words.front() + "\""};
-}
-
 // "--name D": the digits of a text of digits (possibly empty).
 TDigitMask digitsOption(CliArgs& a, const std::string& option, bool required = false) {
     const auto text = a.takeOption(option);

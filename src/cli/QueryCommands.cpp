@@ -17,16 +17,6 @@
 namespace cf::cli {
 namespace {
 
-void rejectLeftovers(const CliArgs& a) {
-    if (!a.words.empty()) throw UsageError{"unexpected argument \"" + a.words.front() + "\""};
-}
-
-int requiredInt(CliArgs& a, const std::string& option) {
-    auto text = a.takeOption(option);
-    if (!text) throw UsageError{"--" + option + " is missing"};
-    return parseIntOption(*text, option);
-}
-
 // "--name D": a text of digits (possibly empty); nothing when absent.
 std::optional<std::string> digitsOption(CliArgs& a, const std::string& option) {
     auto text = a.takeOption(option);

@@ -2,6 +2,7 @@
 
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
+#include "selection/PickText.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -12,12 +13,6 @@
 namespace cf::cli {
 
 namespace {
-
-int requiredInt(CliArgs& a, const std::string& option) {
-    auto text = a.takeOption(option);
-    if (!text) throw UsageError{"--" + option + " is missing"};
-    return parseIntOption(*text, option);
-}
 
 // Lines of a selection: separated by blanks, commas or line breaks.
 TStrings splitNumbers(const std::string& text) {
@@ -35,33 +30,7 @@ TStrings splitNumbers(const std::string& text) {
     return lines;
 }
 
-bool validWay(int stars, int way) {
-    switch (stars) {
-        case 1:
-            return way >= 1 && way <= 5;
-        case 2:
-            return way >= 1 && way <= 2;
-        case 3:
-            return way >= 1 && way <= 3;
-        case 4:
-            return way >= 1 && way <= 2;
-        case 5:
-            return way == 0;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
-
-int parseIntOption(const std::string& text, const std::string& option) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || p != end || text.empty())
-        throw UsageError{"--" + option + " needs an integer, not \"" + text + "\""};
-    return value;
-}
 
 TSeriesRequest takeSeriesRequest(CliArgs& a) {
     TSeriesRequest r;
@@ -73,7 +42,7 @@ TSeriesRequest takeSeriesRequest(CliArgs& a) {
     r.stars = requiredInt(a, "stars");
     r.way = requiredInt(a, "way");
     if (r.stars < 1 || r.stars > 5) throw UsageError{"--stars must be 1 to 5"};
-    if (!validWay(r.stars, r.way))
+    if (!IsWayOf(r.stars, r.way))
         throw UsageError{"--way " + std::to_string(r.way) + " is not a way of " + std::to_string(r.stars) +
                          " stars (1 star: 1-5; 2: 1-2; 3: 1-3; 4: 1-2; 5: 0)"};
     const auto numbers = a.takeOption("numbers");

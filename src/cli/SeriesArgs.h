@@ -29,9 +29,6 @@ struct TSeriesRequest {
 // UsageError when they do not name a series. Other words stay in a.
 TSeriesRequest takeSeriesRequest(CliArgs& a);
 
-// "--name" as an integer; throws UsageError for anything else.
-int parseIntOption(const std::string& text, const std::string& option);
-
 // Loads the "Data.db" of a.dir; false, with a message naming the file on
 // a.err, when there is none.
 bool loadSeriesHistory(CliArgs& a, THisManager& his, const std::string& program);

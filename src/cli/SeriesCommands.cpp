@@ -21,16 +21,6 @@
 namespace cf::cli {
 namespace {
 
-int requiredInt(CliArgs& a, const std::string& option) {
-    auto text = a.takeOption(option);
-    if (!text) throw UsageError{"--" + option + " is missing"};
-    return parseIntOption(*text, option);
-}
-
-void rejectLeftovers(const CliArgs& a) {
-    if (!a.words.empty()) throw UsageError{"unexpected argument \"" + a.words.front() + "\""};
-}
-
 nlohmann::ordered_json floatArray(const std::vector<float>& values) {
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
     for (float v : values) a.push_back(floatJson(v));

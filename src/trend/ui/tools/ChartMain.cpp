@@ -87,7 +87,7 @@ ChartOptions takeOptions(CliArgs& a) {
     const auto out = a.takeOption("out");
     if (!out || out->empty()) throw UsageError{"--out FILE.png is missing"};
     o.out = *out;
-    if (!a.words.empty()) throw UsageError{"unexpected argument \"" + a.words.front() + "\""};
+    rejectLeftovers(a);
     return o;
 }
 
