@@ -182,8 +182,6 @@ void BuildTrendScene(const IDataFile& df, const TIndicators& ind, const TTrendPa
     TTrendPage page = pageIn;
     page.drawWidth = layout.drawWidth;
     BuildFrameScene(layout, scene);
-    scene.candle.rect = layout.CandleRect();
-    scene.osc.rect = layout.OscRect();
     buildCandlePanel(df, ind, page, showAvgLines, showAxisLines, scene.candle);
     buildOscPanel(df, ind, page, showAxisLines, scene.osc);
 }
