@@ -204,27 +204,25 @@ struct TDigits {
     unsigned value;  // the number text as a decimal integer
 };
 
-inline bool DecodeNumber(const TDrawRec& r, TDigits& out) {
+// Whether a record's number text is five decimal digits.
+inline bool IsFiveDigits(const TDrawRec& r) {
     std::uint64_t w;
     std::memcpy(&w, reinterpret_cast<const char*>(&r) + 10, 8);
     static_assert(offsetof(TDrawRec, hmLen) == 12 && offsetof(TDrawRec, hm) == 13);
     const std::uint64_t h = w >> 24;  // the five number characters
     constexpr std::uint64_t kHigh = 0xF0F0F0F0F0ull, kZeros = 0x3030303030ull;
-    const bool ok = ((w >> 16) & 0xFF) == 5 && (h & kHigh) == kZeros && ((h + 0x0606060606ull) & kHigh) == kZeros;
-    const std::uint64_t x = h - kZeros;
+    return ((w >> 16) & 0xFF) == 5 && (h & kHigh) == kZeros && ((h + 0x0606060606ull) & kHigh) == kZeros;
+}
+
+inline bool DecodeNumber(const TDrawRec& r, TDigits& out) {
+    const bool ok = IsFiveDigits(r);
+    std::uint64_t w;
+    std::memcpy(&w, reinterpret_cast<const char*>(&r) + 10, 8);
+    const std::uint64_t x = (w >> 24) - 0x3030303030ull;
 #pragma GCC unroll 5
     for (int i = 0; i < 5; ++i) out.d[static_cast<std::size_t>(i)] = static_cast<unsigned>((x >> (8 * i)) & 0xFF);
     out.value = (((out.d[0] * 10 + out.d[1]) * 10 + out.d[2]) * 10 + out.d[3]) * 10 + out.d[4];
     return ok;
-}
-
-// Whether a record's number text is five decimal digits.
-inline bool IsFiveDigits(const TDrawRec& r) {
-    std::uint64_t w;
-    std::memcpy(&w, reinterpret_cast<const char*>(&r) + 10, 8);
-    const std::uint64_t h = w >> 24;
-    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0ull, kZeros = 0x3030303030ull;
-    return ((w >> 16) & 0xFF) == 5 && (h & kHigh) == kZeros && ((h + 0x0606060606ull) & kHigh) == kZeros;
 }
 
 // The way's positions in a five-digit number, fixed at compile time so that
