@@ -6,6 +6,7 @@
 #include "shell/options/ui/OptionsDialog.h"
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/ui/ClientContext.h"
+#include "update/UpdateFlow.h"
 #include "webapi/ParamCipher.h"
 
 #include <QLabel>
@@ -13,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace cf {
-
-namespace {
-const QString kVersion = QStringLiteral("1.9");
-const QString kBuild = QStringLiteral("190101");
-}  // namespace
 
 // --- The page "版权信息" -------------------------------------------------------
 
@@ -35,7 +31,9 @@ QWidget* TAboutOptionsPage::createPage(QWidget* parent) {
     auto* txtname = new QLabel(QStringLiteral("乘风彩票趋势分析"), page);
     txtname->setObjectName(QStringLiteral("txtname"));
     vl->addWidget(txtname);
-    auto* txtver = new QLabel(QStringLiteral("软件版本：%1(%2)").arg(kVersion, kBuild), page);
+    const auto latin1 = [](std::string_view s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); };
+    auto* txtver = new QLabel(
+        QStringLiteral("软件版本：%1(%2)").arg(latin1(update::kProgramVersion), latin1(update::kProgramBuild)), page);
     txtver->setObjectName(QStringLiteral("txtver"));
     vl->addWidget(txtver);
 
