@@ -1,6 +1,7 @@
 #include "shell/settings/IniFile.h"
 
 #include "platform/FileIo.h"
+#include "shell/settings/AsciiCase.h"
 
 #include <algorithm>
 #include <iterator>
@@ -15,13 +16,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
     return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // The section named by a line "[name]", if the line is a section header.
@@ -52,16 +46,9 @@ std::pair<std::size_t, std::size_t> findSection(const std::vector<std::string>& 
         std::string_view name;
         if (!sectionHeader(lines[i], name)) continue;
         if (begin != std::string::npos) return {begin, i};
-        if (equalsNoCase(name, section)) begin = i + 1;
+        if (ascii::equalsNoCase(name, section)) begin = i + 1;
     }
     return {begin, lines.size()};
-}
-
-std::string lowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
@@ -106,14 +93,14 @@ void setEntries(std::vector<std::string>& lines, std::string_view section,
     std::size_t lastEntry = begin;  // new entries go after the section's last non-blank line
     for (std::size_t i = begin; i < end; ++i) {
         std::string_view k, v;
-        if (isEntry(lines[i], k, v)) existing.try_emplace(lowerAscii(k), i);
+        if (isEntry(lines[i], k, v)) existing.try_emplace(ascii::lower(k), i);
         if (!trim(lines[i]).empty()) lastEntry = i + 1;
     }
     std::vector<std::string> added;
     std::unordered_map<std::string, std::size_t> addedAt;
     for (const auto& [key, value] : entries) {
         std::string entry = key + "=" + value;
-        std::string lk = lowerAscii(key);
+        std::string lk = ascii::lower(key);
         if (auto it = existing.find(lk); it != existing.end()) {
             lines[it->second] = std::move(entry);
         } else if (auto at = addedAt.find(lk); at != addedAt.end()) {
@@ -155,7 +142,7 @@ std::vector<std::string> IniFile::SectionValuesOf(std::string_view text, std::st
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     for (const std::string& line : ReadSectionValues(section)) {
         std::size_t eq = line.find('=');
-        if (equalsNoCase(std::string_view(line).substr(0, eq), key)) return line.substr(eq + 1);
+        if (ascii::equalsNoCase(std::string_view(line).substr(0, eq), key)) return line.substr(eq + 1);
     }
     return std::string(def);
 }

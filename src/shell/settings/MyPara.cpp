@@ -1,6 +1,7 @@
 #include "shell/settings/MyPara.h"
 
 #include "platform/FileIo.h"
+#include "shell/settings/AsciiCase.h"
 
 #include <nettle/aes.h>
 
@@ -14,21 +15,6 @@
 namespace cf {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool startsWithNoCase(std::string_view line, std::string_view prefix) {
-    if (line.size() < prefix.size()) return false;
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (fold(line[i]) != fold(prefix[i])) return false;
-    return true;
-}
 
 // The value of a "name=value" line (empty when there is no "=").
 std::string_view valueOf(std::string_view line) {
@@ -171,16 +157,16 @@ void TMyPara::Load() {
 
 std::string TMyPara::GetPara(std::string_view key, std::string_view def) const {
     std::string result(def);
-    const std::string prefix = lower(key) + "=";
+    const std::string prefix = std::string(key) + "=";
     for (const std::string& line : SLPara)
-        if (startsWithNoCase(line, prefix)) result = line.substr(prefix.size());
+        if (ascii::startsWithNoCase(line, prefix)) result = line.substr(prefix.size());
     return result;
 }
 
 bool TMyPara::GetBool(std::string_view key, bool def) const {
     bool result = def;
     for (const std::string& line : SLPara)
-        if (startsWithNoCase(line, key)) result = valueOf(line) != "0";
+        if (ascii::startsWithNoCase(line, key)) result = valueOf(line) != "0";
     return result;
 }
 
@@ -198,7 +184,7 @@ int TMyPara::GetInt(std::string_view key, int def) const {
 
 void TMyPara::SetPara(std::string_view key, std::string_view value) {
     auto it = std::find_if(SLPara.begin(), SLPara.end(),
-                           [&](const std::string& line) { return startsWithNoCase(line, key); });
+                           [&](const std::string& line) { return ascii::startsWithNoCase(line, key); });
     if (it != SLPara.end()) SLPara.erase(it);
     SLPara.push_back(std::string(key) + "=" + std::string(value));
 }

@@ -1,6 +1,6 @@
 #include "shell/settings/SettingKeys.h"
 
-#include <algorithm>
+#include "shell/settings/AsciiCase.h"
 
 namespace cf::settings {
 
@@ -14,13 +14,6 @@ KeyInfo info(IntKey k, std::string_view meaning) {
 }
 KeyInfo info(TextKey k, std::string_view meaning, bool secret = false) {
     return {k.name, Kind::Text, std::string(k.def), secret, meaning};
-}
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return low(x) == low(y);
-    });
 }
 
 }  // namespace
@@ -58,7 +51,7 @@ const std::vector<KeyInfo>& allSettingKeys() {
 
 const KeyInfo* findSettingKey(std::string_view name) {
     for (const KeyInfo& k : allSettingKeys())
-        if (sameNoCase(k.name, name)) return &k;
+        if (ascii::equalsNoCase(k.name, name)) return &k;
     return nullptr;
 }
 
