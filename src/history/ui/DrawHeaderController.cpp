@@ -191,8 +191,7 @@ void TDrawHeaderController::buildHistoryTab() {
 
 void TDrawHeaderController::setNumber(const QString& number) {
     txthm->setText(number);
-    bool digits = number.size() == 5;
-    for (QChar c : number) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const bool digits = isValidNumber(number.toStdString());
     laynumber->setCurrentIndex(digits ? 1 : 0);
     if (!digits) return;
     for (int k = 0; k < 5; ++k) lblball[k]->setText(number.mid(k, 1));
