@@ -227,22 +227,22 @@ void TTrendWindowManager::btnlistClick() {
 }
 
 void TTrendWindowManager::btnnextClick() {
-    prune();
-    if (SLWin.empty()) return m_ctx.showTip(kNoWindow, 1500);
-    std::vector<int> numbers;
-    for (const auto& w : SLWin) numbers.push_back(w->Tag);
-    const int i = NextWindowIndex(numbers, iCursorWin);
-    if (i < 0) return m_ctx.showTip(QStringLiteral("已到最后一个窗口！"), 1500);
-    ActivateWin(SLWin[std::size_t(i)].data());
+    stepWindow(true);
 }
 
 void TTrendWindowManager::btnpreClick() {
+    stepWindow(false);
+}
+
+void TTrendWindowManager::stepWindow(bool forward) {
     prune();
     if (SLWin.empty()) return m_ctx.showTip(kNoWindow, 1500);
     std::vector<int> numbers;
+    numbers.reserve(SLWin.size());
     for (const auto& w : SLWin) numbers.push_back(w->Tag);
-    const int i = PrevWindowIndex(numbers, iCursorWin);
-    if (i < 0) return m_ctx.showTip(QStringLiteral("已到最前一个窗口！"), 1500);
+    const int i = forward ? NextWindowIndex(numbers, iCursorWin) : PrevWindowIndex(numbers, iCursorWin);
+    if (i < 0)
+        return m_ctx.showTip(forward ? QStringLiteral("已到最后一个窗口！") : QStringLiteral("已到最前一个窗口！"), 1500);
     ActivateWin(SLWin[std::size_t(i)].data());
 }
 

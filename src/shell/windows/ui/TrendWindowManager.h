@@ -85,6 +85,8 @@ private:
     void buildToolBar();
     void prune();
     std::vector<TfrmMain2*> listed() const;
+    // The next window after the cursor (forward) or the last before it.
+    void stepWindow(bool forward);
     QRect screenRect() const;
 
     IClientContext& m_ctx;
