@@ -56,9 +56,7 @@ void TLinkLogic::period(std::uint32_t now) {
 }
 
 void TLinkLogic::command(const TParas& paras, std::uint32_t now) {
-    const std::string requestId = paras.userid;
-    _objparas.Copy(paras);
-    _slParadata = splitParas(paras.para);
+    const std::vector<std::string> pieces = splitParas(paras.para);
     switch (paras.cmd) {
         case kNetCmdMarkLogined:
             _bLogined = true;
@@ -71,14 +69,14 @@ void TLinkLogic::command(const TParas& paras, std::uint32_t now) {
             break;
         case kNetCmdLogin:
             m_conn.attachReceiver();
-            _parau = paraValue(_slParadata, "u");
-            _parauid = paraValue(_slParadata, "uid");
-            _parap = paraValue(_slParadata, "p");
+            _parau = paraValue(pieces, "u");
+            _parauid = paraValue(pieces, "uid");
+            _parap = paraValue(pieces, "p");
             SendLogin(_parau, _parauid, _parap, now);
             break;
         case kNetCmdHistory:
             _bLogined = true;
-            SendHistoryRequest(requestId, paraValue(_slParadata, "lastdate"), now);
+            SendHistoryRequest(paras.userid, paraValue(pieces, "lastdate"), now);
             break;
         default:
             break;

@@ -39,7 +39,6 @@ struct TParas {
         cmd = 0;
         para.clear();
     }
-    void Copy(const TParas& other) { *this = other; }
 };
 
 // `para` cut at every "&"; leading blanks of a piece are skipped.
@@ -100,8 +99,6 @@ private:
     ILinkConnection& m_conn;
     std::uint32_t m_lastSend;
     bool _bLogined = false;
-    TParas _objparas;
-    std::vector<std::string> _slParadata;
     std::string _parau, _parauid, _parap;
 };
 
