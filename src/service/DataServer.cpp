@@ -34,7 +34,7 @@ DataServer::DataServer(Store& store, DataConfig config, QObject* parent)
       config_(std::move(config)),
       acceptPause_(this),
       sweep_(this),
-      logins_(config_.loginsPerMinute, 60 * 1000 / std::max<std::int64_t>(config_.loginsPerMinute, 1)) {
+      logins_(TokenBuckets::perMinute(config_.loginsPerMinute)) {
     acceptPause_.setSingleShot(true);
     acceptPause_.setInterval(kAcceptPauseMs);
     connect(&acceptPause_, &QTimer::timeout, this, [this] {

@@ -81,8 +81,8 @@ struct HttpFront::Impl {
           paramKey(std::move(key)),
           downloads(std::move(d)),
           limits(l),
-          logins(l.loginsPerMinute, 60 * 1000 / std::max<std::int64_t>(l.loginsPerMinute, 1)),
-          registrations(l.registrationsPerMinute, 60 * 1000 / std::max<std::int64_t>(l.registrationsPerMinute, 1)) {}
+          logins(TokenBuckets::perMinute(l.loginsPerMinute)),
+          registrations(TokenBuckets::perMinute(l.registrationsPerMinute)) {}
 
     void accept();
     void onAccept(const beast::error_code& ec, tcp::socket socket);

@@ -5,6 +5,7 @@
 // caller. Both tables are bounded: when they fill up, entries that no longer
 // hold anything back go first, then the oldest.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,8 @@ public:
     // Each key may take `burst` tokens at once and gets one back every
     // refillMs.
     TokenBuckets(std::int64_t burst, std::int64_t refillMs, std::size_t maxKeys = 65536);
+    // n tokens at once, then one more every 60/n seconds.
+    static TokenBuckets perMinute(std::int64_t n) { return {n, 60 * 1000 / std::max<std::int64_t>(n, 1)}; }
 
     // Takes a token for key. 0 when it got one, else the milliseconds until
     // the next token (nothing is taken then).
