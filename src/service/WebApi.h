@@ -10,12 +10,12 @@
 //                     not 1 or 2, a stamp that is not a stamp
 //       "versionerr"  product code other than 5
 //       "loginerr"    unknown name or wrong password
-//     A name that failed to log in several times in a row waits a while
-//     before its next attempt; an attempt in that time is not checked and
-//     gets a reply with retryAfter set.
 //       "loginagain"  status 2, but the account logged in since with another
 //                     first stamp (another client took over)
 //       "timeout"     the latest stamp is older than the stamp lifetime
+//     A name that failed to log in several times in a row waits a while
+//     before its next attempt; an attempt in that time is not checked and
+//     gets "loginerr" with retryAfter set.
 //   UserLogin   "name|password|im|mobile|email|product"
 //     code 0 registered, -1 a field fails the form's rules, -2 the name is
 //     taken, -3 the store failed
