@@ -13,7 +13,6 @@ TNetWork::TNetWork(QObject* target, const QString& baseUrl, const QString& userN
                    std::string webKey, QObject* parent)
     : QObject(parent),
       _PHandle(target),
-      _ServerUrl(apiUrl(baseUrl, webapi::kEpServerData)),
       m_baseUrl(baseUrl),
       m_key(std::move(webKey)),
       _UserName(userName),
@@ -81,10 +80,10 @@ void TNetWork::loginRequest() {
 void TNetWork::serverData() {
     QString url;
     try {
-        url = _ServerUrl + QString::fromStdString(webapi::encryptParam(
-                               webapi::serverDataParams(_UserName.toStdString(), _password.toStdString(), _LoginStat,
-                                                        _LastTime, _LoginStatus),
-                               m_key));
+        url = apiUrl(m_baseUrl, webapi::kEpServerData,
+                     webapi::serverDataParams(_UserName.toStdString(), _password.toStdString(), _LoginStat, _LastTime,
+                                              _LoginStatus),
+                     m_key);
     } catch (const webapi::CipherError&) {
         // A parameter that cannot be encrypted is a request that failed.
         requestDone();

@@ -73,7 +73,6 @@ private:
     QObject* _PHandle;
     QNetworkAccessManager* objhttp;
     QTimer* m_passes;
-    QString _ServerUrl;
     QString m_baseUrl;
     std::string m_key;
     QString _UserName;
