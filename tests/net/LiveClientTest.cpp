@@ -12,8 +12,8 @@
 #include "TempDir.h"
 #include "history/HisManager.h"
 #include "history/Timetable.h"
-#include "net/FrameCodec.h"
 #include "net/MsgCodec.h"
+#include "service/DataLink.h"
 #include "shell/settings/MyPara.h"
 #include "webapi/HttpStub.h"
 #include "webapi/ParamCipher.h"
@@ -24,7 +24,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -70,9 +69,10 @@ public:
 
     // Every draw the service holds, oldest first ("issue,number").
     std::optional<std::vector<std::string>> draws(quint16 dataPort) {
-        if (m_sock.state() != QAbstractSocket::ConnectedState && !open(dataPort)) return std::nullopt;
-        send(net::buildHistoryRequest("1", "0"));
-        auto m = next(net::kCmdHistory);
+        if ((!m_link || m_link->sock.state() != QAbstractSocket::ConnectedState) && !open(dataPort))
+            return std::nullopt;
+        m_link->send(net::buildHistoryRequest("1", "0"));
+        auto m = m_link->next(net::kCmdHistory);
         if (!m) return std::nullopt;
         return net::readHistoryReply(*m);
     }
@@ -89,46 +89,15 @@ private:
         return cf::webapi::decodeReply(body.toStdString(), kKey);
     }
     bool open(quint16 port) {
-        m_sock.abort();
-        m_dec.reset();
-        m_got.clear();
-        QObject::disconnect(&m_sock, nullptr, nullptr, nullptr);
-        QObject::connect(&m_sock, &QTcpSocket::readyRead, [this] {
-            const QByteArray b = m_sock.readAll();
-            m_dec.feed(std::string_view(b.constData(), static_cast<std::size_t>(b.size())), [this](std::string_view p) {
-                if (auto m = net::MsgReader::parse(p)) m_got.push_back(std::move(*m));
-            });
-        });
-        m_sock.connectToHost(QHostAddress::LocalHost, port);
-        if (!m_sock.waitForConnected(3000)) return false;
-        send(net::buildLogin("checker", m_uid, kWord));
-        auto reply = next(net::kCmdLogin);
+        m_link = std::make_unique<cf::test::DataLink>();
+        if (!m_link->open(port, "127.0.0.1", 3000)) return false;
+        m_link->send(net::buildLogin("checker", m_uid, kWord));
+        auto reply = m_link->next(net::kCmdLogin);
         return reply && net::readLoginReply(*reply).code == 0;
-    }
-    void send(const std::string& payload) {
-        const std::string f = net::encodeFrame(payload);
-        m_sock.write(f.data(), static_cast<qint64>(f.size()));
-        m_sock.flush();
-    }
-    std::optional<net::MsgReader> next(std::int64_t cmd) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000) {
-            while (!m_got.empty()) {
-                net::MsgReader m = std::move(m_got.front());
-                m_got.pop_front();
-                if (m.cmdIndex() == cmd) return m;
-            }
-            if (m_sock.state() != QAbstractSocket::ConnectedState) return std::nullopt;
-            QTest::qWait(20);
-        }
-        return std::nullopt;
     }
 
     QNetworkAccessManager m_nam;
-    QTcpSocket m_sock;
-    net::FrameDecoder m_dec;
-    std::deque<net::MsgReader> m_got;
+    std::unique_ptr<cf::test::DataLink> m_link;
     std::string m_uid;
 };
 
