@@ -30,6 +30,7 @@
 #include <memory>
 
 using cf::TAccountController;
+using cf::test::closedPortUrl;
 using cf::test::HttpStub;
 using cf::test::whenShown;
 namespace keys = cf::settings::keys;
@@ -37,12 +38,6 @@ namespace keys = cf::settings::keys;
 namespace {
 
 const std::string kPwdKey(cf::secrets::kDefaultPasswordKey);
-
-QString closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
-}
 
 }  // namespace
 

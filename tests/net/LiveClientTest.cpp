@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+using cf::test::closedPortUrl;
 using cf::test::ServiceProcess;
 namespace keys = cf::settings::keys;
 namespace net = cf::net;
@@ -43,12 +44,6 @@ const QByteArray kPasswords = "demo1234\nchecker99\n";
 
 QString bin(const char* name) {
     return qEnvironmentVariable("CF_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-QString closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
 }
 
 // Reads the service's draws as a client of its own would: a web login as

@@ -17,6 +17,13 @@
 
 namespace cf::test {
 
+// The base address of a loopback port nobody listens on.
+inline QString closedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+}
+
 class HttpStub : public QObject {
 public:
     struct Reply {

@@ -197,17 +197,10 @@ void WebApiClientTest::loginWorkerLogsInRefreshesAndEnds() {
 }
 
 void WebApiClientTest::loginWorkerWithoutAnswerEnds() {
-    // A host nobody listens on.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
     cf::TMessageDispatch dispatch;
     int results = 0;
     dispatch.own(cf::WM_USERINFO, &dispatch, [&](cf::TMsgEvent&) { ++results; });
-    auto* w = new cf::TNetWork(&dispatch, QStringLiteral("http://127.0.0.1:%1/").arg(port), "bob", "pw", kKey);
+    auto* w = new cf::TNetWork(&dispatch, cf::test::closedPortUrl(), "bob", "pw", kKey);
     QSignalSpy ended(w, &cf::TNetWork::finished);
     w->start();
     QVERIFY(ended.wait(5000));
