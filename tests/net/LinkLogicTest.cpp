@@ -237,7 +237,9 @@ TEST(LinkLogic, TickCountWrapDoesNotDisturbTheHeartbeat) {
         t += kLinkPeriodMs;
         link.period(t);
         heartbeats = static_cast<int>(conn.count(kCmdHeartbeat));
-        if (i < 25) EXPECT_EQ(heartbeats, 0) << i;
+        if (i < 25) {
+            EXPECT_EQ(heartbeats, 0) << i;
+        }
     }
     EXPECT_EQ(heartbeats, 1);
 }

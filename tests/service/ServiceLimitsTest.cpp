@@ -177,7 +177,9 @@ TEST_F(LimitsDb, BeforeALoginOnlySmallFramesAreTaken) {
             most = std::max(most, session.bufferedBytes());
         }
         EXPECT_EQ(keep, c.keep) << c.what;
-        if (!c.keep) EXPECT_LE(most, cfg.loginFrameLimit + cf::net::kFrameHeaderSize) << c.what;
+        if (!c.keep) {
+            EXPECT_LE(most, cfg.loginFrameLimit + cf::net::kFrameHeaderSize) << c.what;
+        }
         EXPECT_GE(session.frames(), c.keep ? 1u : 0u) << c.what;
     }
 }
