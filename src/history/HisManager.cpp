@@ -72,6 +72,18 @@ bool THisManager::addHis(std::string_view qs, std::string_view hm) {
     return true;
 }
 
+std::vector<std::string> THisManager::DropDrawsAfter(std::int32_t maxKey) {
+    int keep = getCount();
+    while (keep > 0 && issueKey(getRec(keep - 1)->issue()) > maxKey) --keep;
+    std::vector<std::string> dropped;
+    for (int i = keep; i < getCount(); ++i) dropped.emplace_back(getRec(i)->issue());
+    if (dropped.empty()) return dropped;
+    m_ms.resize(static_cast<std::size_t>(keep) * RecSize);
+    const TDrawRec* last = getLast();
+    LastData = last ? issueKey(last->issue()) : 0;
+    return dropped;
+}
+
 void THisManager::Save() {
     if (m_unreadFile)
         throw StreamError(kStreamWriteError, m_file, "the file could not be read, so it is not written over");

@@ -64,6 +64,12 @@ public:
     // history holds fewer than MaxRecords. Not saved. Returns whether it was
     // appended.
     bool addHis(std::string_view qs, std::string_view hm);
+    // Drops the newest draws whose issue key lies above maxKey (draws "from
+    // the future" that a peer once slipped in, which would hold back every
+    // genuine draw), and only those: the history is cut after the newest
+    // record at or below maxKey. Returns the issues dropped, oldest first.
+    // Not saved.
+    std::vector<std::string> DropDrawsAfter(std::int32_t maxKey);
     // Writes the whole history to "Data.db" (through a temporary file that is
     // renamed over it; a symbolic link is written through, the file's mode
     // is kept). Throws StreamError, and the old file stays intact, when the

@@ -126,6 +126,30 @@ bool isValidNumber(std::string_view number) {
     return true;
 }
 
+std::string peerDrawRefusal(std::string_view issue, std::string_view number, std::int64_t localSecs) {
+    auto shown = [](std::string_view text) {
+        // A peer's text goes into a log line: short and printable.
+        std::string out;
+        for (char c : text.substr(0, 24)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+        if (text.size() > 24) out += "...";
+        return "\"" + out + "\"";
+    };
+    auto trim = [](std::string_view& t) {
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    };
+    trim(issue);
+    trim(number);
+    if (!isValidIssue(issue)) return "not an issue: " + shown(issue);
+    if (!isValidNumber(number)) return "not five digits: " + shown(number);
+    if (*dayOfIssue(issue) > floorDiv(localSecs, kDay) + 1) return "from the future: " + std::string(issue);
+    return {};
+}
+
+std::int32_t latestPlausibleKey(std::int64_t localSecs) {
+    return issueKey(makeIssue(floorDiv(localSecs, kDay) + 1, 999));
+}
+
 std::string nextIssue(std::string_view issue) {
     if (!isValidIssue(issue)) return {};
     const std::int64_t day = *dayOfIssue(issue);

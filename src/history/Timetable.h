@@ -44,6 +44,18 @@ bool isValidIssue(std::string_view issue);
 // True for exactly five characters '0'..'9'.
 bool isValidNumber(std::string_view number);
 
+// Draws that come from a peer (the data service's pushes and history
+// replies) pass the same check as an imported line, and the draw's date may
+// lie at most one day after the local date (`localSecs`, local seconds): a
+// draw from further ahead would hold every genuine draw back, since the
+// history only takes issues above its newest. Empty when the draw is taken,
+// else why not ("not an issue: ...", "not five digits: ...", "from the
+// future: ...").
+std::string peerDrawRefusal(std::string_view issue, std::string_view number, std::int64_t localSecs);
+// The largest issue key a genuine draw can carry at local time t: the last
+// possible sequence (999) of the day after t's date.
+std::int32_t latestPlausibleKey(std::int64_t localSecs);
+
 // The issue that follows: the next sequence of the same date up to 049, then
 // the first of the next date. Empty for an invalid issue.
 std::string nextIssue(std::string_view issue);

@@ -111,7 +111,7 @@ FrameStatus FrameDecoder::feed(std::string_view bytes, const MessageHandler& onM
 
     // Bytes left over from earlier reads come first. The buffer is topped
     // up only as far as the frame at its head needs, so it never grows past
-    // one frame (except after an empty header, below).
+    // one frame.
     while (m_pos < m_buf.size()) {
         for (;;) {
             const std::string_view head(m_buf.data() + m_pos, m_buf.size() - m_pos);
@@ -131,9 +131,9 @@ FrameStatus FrameDecoder::feed(std::string_view bytes, const MessageHandler& onM
                 deliver(r.payload);
                 break;
             case FrameStatus::NeedMoreData:
-                // Only an empty header gets here: the bytes behind it wait for
-                // the next read.
-                return stash(bytes);
+                // Only an empty header gets here; it is consumed whole and
+                // decoding goes on with what follows it.
+                break;
             case FrameStatus::FramingError:
             case FrameStatus::ChecksumError:
                 return fail(r.status);
@@ -153,6 +153,10 @@ FrameStatus FrameDecoder::feed(std::string_view bytes, const MessageHandler& onM
                 deliver(r.payload);
                 break;
             case FrameStatus::NeedMoreData:
+                // An empty header (consumed, nothing delivered) is skipped
+                // and the bytes behind it are decoded now; only the
+                // incomplete frame at the end is kept.
+                if (consumed > 0) break;
                 return stash(bytes);
             case FrameStatus::FramingError:
             case FrameStatus::ChecksumError:

@@ -64,8 +64,8 @@ FrameResult decodeFrame(std::string_view buffer, std::size_t& consumed);
 // Incremental receive side of one connection. The receive path hands every
 // chunk it reads to feed(); complete frames are delivered to the callback in
 // order, directly from the chunk where possible. Only the incomplete frame at
-// the end of a chunk is kept, so apart from the bytes that follow an empty
-// header (see feed) the decoder never holds more than one maximal frame.
+// the end of a chunk is kept, so the decoder never holds more than one
+// maximal frame.
 //
 // Errors are sticky: after a framing or a checksum error every later feed()
 // returns the same error without delivering anything, until reset(). The
@@ -77,8 +77,9 @@ public:
     // Decodes frames from the buffered bytes followed by `bytes`, calling
     // onMessage with each payload (valid during the call only), until a step
     // reports need-more-data or an error, which is returned (NeedMoreData
-    // when all went well). A header with length 0 ends the call like
-    // need-more-data: the bytes after it wait for the next feed().
+    // when all went well). A header with length 0 is consumed whole and
+    // skipped; decoding goes on with the bytes after it in the same call
+    // (a peer sending nothing but empty headers costs no memory).
     // An exception thrown by onMessage is swallowed and decoding goes on
     // with the next frame.
     FrameStatus feed(std::string_view bytes, const MessageHandler& onMessage);

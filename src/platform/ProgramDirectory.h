@@ -14,12 +14,23 @@
 // The client, chengfeng-cli (when no --dir is given) and the single-instance
 // lock all follow this rule, so they meet in the same directory.
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 namespace cf {
 
 // The application's name in the user's data directory.
 inline constexpr const char* kUserDataName = "chengfeng";
+
+// The file of the trend windows open at the end of a run.
+inline constexpr std::string_view kWindowSessionFile = "session.json";
+// The files the program keeps its data in, at the top of the program
+// directory: the history, the settings (encrypted and the plain copy of a
+// run), the remembered account, the notices turned off, the window session
+// and the directory lock. Nothing downloaded may write them.
+inline constexpr std::array<std::string_view, 7> kProgramDataFiles = {
+    "Data.db", "soft.dll", "Run.db", "config.dll", "MsgInfo.dll", kWindowSessionFile, "chengfeng.lock"};
 
 // What the rule looks at.
 struct ProgramDirectoryFacts {

@@ -11,6 +11,7 @@
 #include "service/Store.h"
 #include "service/WebApi.h"
 #include "update/Crc32.h"
+#include "update/Signature.h"
 #include "webapi/Secrets.h"
 
 #include <QCommandLineParser>
@@ -194,6 +195,26 @@ std::optional<Archive> loadArchive(const QString& file, const QString& version, 
     return a;
 }
 
+// An archive's detached signature, served at the archive's path + ".sig":
+// the 64 bytes of an Ed25519 signature, as scripts/sign-update.sh writes.
+std::optional<Download> loadSignature(const QString& file, const std::string& archivePath, const char* what) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail(std::string("--") + what + "-signature: cannot read " + file.toStdString() + ": " +
+             f.errorString().toStdString());
+        return std::nullopt;
+    }
+    Download d;
+    d.bytes = f.read(65).toStdString();
+    if (d.bytes.size() != cf::update::kSignatureSize) {
+        fail(std::string("--") + what + "-signature: " + file.toStdString() +
+             " is not a signature of 64 bytes (make one with scripts/sign-update.sh)");
+        return std::nullopt;
+    }
+    d.path = archivePath + std::string(cf::update::kSignatureSuffix);
+    return d;
+}
+
 // Stops a thread's event loop and waits for it on the way out.
 struct ThreadStop {
     QThread& thread;
@@ -280,6 +301,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption optUpdaterCrc(
         "updater-crc", "Send TEXT as the updater offer's crc instead of the archive's CRC-32; \"\" sends none.",
         "TEXT");
+    const QCommandLineOption optUpdateSig(
+        "update-signature", "Serve FILE (the archive's detached Ed25519 signature) beside the program archive.", "FILE");
+    const QCommandLineOption optUpdaterSig(
+        "updater-signature", "Serve FILE (the archive's detached Ed25519 signature) beside the updater archive.",
+        "FILE");
     const QCommandLineOption optAddUser(
         "add-user", "Create an account; without :PASSWORD the password is read from standard input.",
         "NAME[:PASSWORD]");
@@ -331,6 +357,8 @@ int main(int argc, char** argv) {
                                             optUpdaterVersion,
                                             optUpdateCrc,
                                             optUpdaterCrc,
+                                            optUpdateSig,
+                                            optUpdaterSig,
                                             optAddUser,
                                             optSetupOnly,
                                             optMaxConnections,
@@ -376,6 +404,10 @@ int main(int argc, char** argv) {
     if (cli.isSet(optUpdateCrc) && !cli.isSet(optUpdate)) return fail("--update-crc needs --update-archive"), 1;
     if (cli.isSet(optUpdaterCrc) && !cli.isSet(optUpdater))
         return fail("--updater-crc needs --updater-archive"), 1;
+    if (cli.isSet(optUpdateSig) && !cli.isSet(optUpdate))
+        return fail("--update-signature needs --update-archive"), 1;
+    if (cli.isSet(optUpdaterSig) && !cli.isSet(optUpdater))
+        return fail("--updater-signature needs --updater-archive"), 1;
     const std::string accessWord = cli.isSet(optAccessWord) ? cli.value(optAccessWord).toStdString()
                                                             : std::string(cf::secrets::kDefaultAccessWord);
     const std::string paramKey =
@@ -424,6 +456,11 @@ int main(int argc, char** argv) {
         if (!a) return 1;
         webConfig.program = a->offer;
         if (cli.isSet(optUpdateCrc)) webConfig.programCrcText = cli.value(optUpdateCrc).toStdString();
+        if (cli.isSet(optUpdateSig)) {
+            auto sig = loadSignature(cli.value(optUpdateSig), a->download.path, "update");
+            if (!sig) return 1;
+            downloads.push_back(std::move(*sig));
+        }
         downloads.push_back(std::move(a->download));
     }
     if (cli.isSet(optUpdater)) {
@@ -431,6 +468,11 @@ int main(int argc, char** argv) {
         if (!a) return 1;
         webConfig.updater = a->offer;
         if (cli.isSet(optUpdaterCrc)) webConfig.updaterCrcText = cli.value(optUpdaterCrc).toStdString();
+        if (cli.isSet(optUpdaterSig)) {
+            auto sig = loadSignature(cli.value(optUpdaterSig), a->download.path, "updater");
+            if (!sig) return 1;
+            downloads.push_back(std::move(*sig));
+        }
         downloads.push_back(std::move(a->download));
     }
 

@@ -46,6 +46,22 @@ std::string joined(const std::vector<std::string>& parts, std::size_t count) {
     return s;
 }
 
+// The name as Windows would open it: trailing dots and blanks dropped,
+// letters folded to lower case.
+std::string foldedName(std::string_view name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool isReserved(const EntryPath& path, const std::vector<std::string>& reserved) {
+    if (path.parts.size() != 1) return false;
+    const std::string name = foldedName(path.parts.front());
+    return std::any_of(reserved.begin(), reserved.end(), [&](const std::string& r) { return foldedName(r) == name; });
+}
+
 ExtractResult refused(const std::string& entry, const std::string& why) {
     ExtractResult r;
     r.error = "the archive is refused: entry \"" + entry + "\" " + why;
@@ -227,6 +243,7 @@ ExtractResult extractArchive(const fs::path& zip, const fs::path& dest, const Ex
         auto path = entryPath(e.name, &why);
         if (!path) return refused(e.name, why);
         e.path = std::move(*path);
+        if (isReserved(e.path, limits.reservedNames)) return refused(e.name, "is one of the program's own data files");
         if (!readAttributes(z.get(), e, why)) return refused(e.name, why);
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             return refused(e.name, "is encrypted");

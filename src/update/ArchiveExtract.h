@@ -6,6 +6,7 @@
 //   - has a ".." step (climbs out, or could),
 //   - is a symbolic link, or any other kind of entry than a file or a folder,
 //   - is encrypted,
+//   - names one of the reserved files (ExtractLimits::reservedNames),
 //   - names a path twice, or a file where another entry needs a folder,
 //   - would pass through, or be, a symbolic link or a non-folder already on
 //     disk, or would replace a folder with a file,
@@ -32,6 +33,11 @@ namespace cf::update {
 struct ExtractLimits {
     std::uint64_t maxEntries = 10000;
     std::uint64_t maxTotalBytes = 1024ull * 1024 * 1024;  // uncompressed, all entries together
+    // File names an archive may not write at the top of the destination
+    // (the program's own data files); compared without regard to case and
+    // to trailing dots and blanks, as Windows names files. An entry naming
+    // one refuses the whole archive.
+    std::vector<std::string> reservedNames;
 };
 
 struct ExtractResult {

@@ -1,6 +1,7 @@
 #include "update/UpdateFlow.h"
 
 #include "platform/FileIo.h"
+#include "platform/ProgramDirectory.h"
 #include "update/Crc32.h"
 #include "update/UpdaterVersion.h"
 
@@ -45,7 +46,7 @@ std::optional<Offer> askUpdate(IHttpGet& http, const UpdateConfig& c, int produc
         end = e.what();
         return std::nullopt;
     }
-    const auto body = http.get(url);
+    const auto body = http.get(url, kMaxAnswerBytes);
     if (!body) {
         end = "the update request failed";
         return std::nullopt;
@@ -84,12 +85,14 @@ const char* takenText(Taken t) {
     switch (t) {
         case Taken::TooSmall:
             return "8192 bytes or fewer: no new version";
-        case Taken::NoCrc:
-            return "no crc in the offer: not used";
         case Taken::CrcNotInteger:
             return "the crc is not an integer";
         case Taken::CrcMismatch:
             return "the CRC-32 differs";
+        case Taken::NoSignature:
+            return "no signature came with it: not used";
+        case Taken::BadSignature:
+            return "the signature is not the publisher's: not used";
         case Taken::WriteFailed:
             return "the file could not be written";
         case Taken::Kept:
@@ -98,21 +101,25 @@ const char* takenText(Taken t) {
     return "";
 }
 
-Taken takeDownload(const fs::path& dir, std::string_view name, std::string_view bytes, const Offer& offer) {
+Taken takeDownload(const fs::path& dir, std::string_view name, std::string_view bytes, const Offer& offer,
+                   const std::optional<std::string>& signature, const PublicKey& key) {
     if (!downloadCounts(bytes.size())) return Taken::TooSmall;
     const fs::path file = dir / fs::path(std::string(name));
     removeName(file);
-    if (!offer.hasCrc) return Taken::NoCrc;
-    const auto expected = parseCrcText(offer.crc);
-    if (!expected) return Taken::CrcNotInteger;
-    if (crc32Of(bytes) != *expected) return Taken::CrcMismatch;
+    if (offer.hasCrc) {
+        const auto expected = parseCrcText(offer.crc);
+        if (!expected) return Taken::CrcNotInteger;
+        if (crc32Of(bytes) != *expected) return Taken::CrcMismatch;
+    }
+    if (!signature || signature->size() != kSignatureSize) return Taken::NoSignature;
+    if (!verifySignature(key, bytes, *signature)) return Taken::BadSignature;
     try {
         writeFileAtomically(file, asBytes(bytes));
     } catch (const StreamError&) {
         return Taken::WriteFailed;
     }
     // What is on disk is what was checked.
-    if (fileCrc32(file) != *expected) {
+    if (fileCrc32(file) != crc32Of(bytes)) {
         removeName(file);
         return Taken::WriteFailed;
     }
@@ -121,18 +128,30 @@ Taken takeDownload(const fs::path& dir, std::string_view name, std::string_view 
 
 UpdateReport runUpdate(const UpdateConfig& c, IHttpGet& http) {
     UpdateReport r;
+    if (!c.publicKey) {
+        r.end = "no publisher key is built in: updates are not downloaded";
+        return r;
+    }
     const auto updater = plainFileName(c.updaterName);
     r.updaterVersion = updater ? updaterVersion(c.programDir / *updater) : "0";
+    // The archive and, when it counts, its signature.
+    const auto download = [&](const Offer& offer, std::optional<std::string>& signature) {
+        auto bytes = http.get(offer.url, kMaxDownloadBytes);
+        if (bytes && downloadCounts(bytes->size()))
+            signature = http.get(offer.url + std::string(kSignatureSuffix), kMaxSignatureBytes);
+        return bytes;
+    };
 
     // The program.
     const auto offer = askUpdate(http, c, webapi::kProductCode, kProgramVersion, r.end);
     if (!offer) return r;
-    const auto bytes = http.get(offer->url);
+    std::optional<std::string> signature;
+    const auto bytes = download(*offer, signature);
     if (!bytes) {
         r.end = "the download failed";
         return r;
     }
-    r.program = takeDownload(c.programDir, kUpdateZip, *bytes, *offer);
+    r.program = takeDownload(c.programDir, kUpdateZip, *bytes, *offer, signature, *c.publicKey);
     if (*r.program != Taken::Kept) {
         r.end = std::string("update.zip: ") + takenText(*r.program);
         return r;
@@ -142,18 +161,21 @@ UpdateReport runUpdate(const UpdateConfig& c, IHttpGet& http) {
     // The updater.
     const auto upOffer = askUpdate(http, c, webapi::kUpdaterProductCode, r.updaterVersion, r.end);
     if (!upOffer) return r;
-    const auto upBytes = http.get(upOffer->url);
+    std::optional<std::string> upSignature;
+    const auto upBytes = download(*upOffer, upSignature);
     if (!upBytes) {
         r.end = "the updater download failed";
         return r;
     }
-    r.updater = takeDownload(c.programDir, kUpZip, *upBytes, *upOffer);
+    r.updater = takeDownload(c.programDir, kUpZip, *upBytes, *upOffer, upSignature, *c.publicKey);
     if (*r.updater != Taken::Kept) {
         r.end = std::string("up.zip: ") + takenText(*r.updater);
         return r;
     }
     const fs::path upZip = c.programDir / std::string(kUpZip);
-    r.extract = extractArchive(upZip, c.programDir);
+    ExtractLimits limits;
+    limits.reservedNames.assign(kProgramDataFiles.begin(), kProgramDataFiles.end());
+    r.extract = extractArchive(upZip, c.programDir, limits);
     removeName(upZip);
     r.end = r.extract->ok ? "done" : "up.zip: " + r.extract->error;
     return r;

@@ -154,15 +154,25 @@ TEST(FrameDecoder, KeepsTheStartOfTheNextFrame) {
     EXPECT_EQ(c.got[1], "second");
 }
 
-TEST(FrameDecoder, EmptyHeaderHoldsBackTheRestOfTheRead) {
+TEST(FrameDecoder, EmptyHeadersAreSkippedWithoutBuffering) {
     FrameDecoder dec;
     Collector c;
+    // A frame behind an empty header is delivered in the same read.
     EXPECT_EQ(dec.feed(header(0, 0) + kHeartbeatFrame, c.handler()), FrameStatus::NeedMoreData);
-    EXPECT_TRUE(c.got.empty());
-    EXPECT_EQ(dec.bufferedBytes(), kHeartbeatFrame.size());
-    // The next read releases it, ahead of what that read brings.
-    dec.feed(encodeFrame("next"), c.handler());
-    EXPECT_EQ(c.got, (std::vector<std::string>{kHeartbeatPayload, "next"}));
+    EXPECT_EQ(c.got, std::vector<std::string>{kHeartbeatPayload});
+    EXPECT_EQ(dec.bufferedBytes(), 0u);
+
+    // A flood of empty (and negative) headers, cut anywhere, keeps at most
+    // a partial header, and the frame after it still arrives.
+    std::string flood;
+    for (int i = 0; i < 20000; ++i) flood += header(0, i % 3 == 0 ? -1 : 0);
+    flood += kHeartbeatFrame;
+    for (std::size_t at = 0; at < flood.size(); at += 4093) {
+        dec.feed(std::string_view(flood).substr(at, 4093), c.handler());
+        EXPECT_LT(dec.bufferedBytes(), kFrameHeaderSize + kHeartbeatFrame.size());
+    }
+    EXPECT_EQ(c.got.size(), 2u);
+    EXPECT_EQ(dec.bufferedBytes(), 0u);
 }
 
 TEST(FrameDecoder, BuffersNoMoreThanOneFrame) {

@@ -2,6 +2,7 @@
 // taking of a download, the updater's version, and a run over a fake GET.
 
 #include "TempDir.h"
+#include "update/TestSigner.h"
 #include "update/ArchiveExtract.h"
 #include "update/Crc32.h"
 #include "update/UpdateFlow.h"
@@ -163,32 +164,48 @@ TEST_F(Extract, LimitsAndDamagedArchives) {
     EXPECT_EQ(rootTree(), before);
 }
 
-TEST(TakeDownload, KeepsOnlyALargeEnoughDownloadWithItsCrc) {
+TEST(TakeDownload, KeepsOnlyALargeEnoughSignedDownloadWithItsCrc) {
+    const cf::test::TestSigner publisher;
+    const cf::test::TestSigner stranger(99);
     const std::string big = bytesOf(kMinDownloadBytes + 1);
     const std::uint32_t crc = crc32Of(big);
     const std::string sCrc = std::to_string(static_cast<std::int32_t>(crc));
+    const std::string good = publisher.sign(big);
+    std::string flipped = good;
+    flipped[10] ^= 1;
     const struct {
         const char* what;
         std::string bytes;
         Offer offer;
+        std::optional<std::string> signature;
         Taken taken;
         bool earlierKept;  // an earlier update.zip stays
     } cases[] = {
-        {"right crc", big, {"", std::to_string(crc), true}, Taken::Kept, false},
-        {"signed crc", big, {"", sCrc, true}, Taken::Kept, false},
+        {"right crc", big, {"", std::to_string(crc), true}, good, Taken::Kept, false},
+        {"signed crc", big, {"", sCrc, true}, good, Taken::Kept, false},
+        {"no crc: the signature alone", big, {"", "", false}, good, Taken::Kept, false},
         {"exactly 8192 bytes",
          bytesOf(kMinDownloadBytes),
          {"", std::to_string(crc32Of(bytesOf(8192))), true},
+         publisher.sign(bytesOf(kMinDownloadBytes)),
          Taken::TooSmall,
          true},
-        {"no crc", big, {"", "", false}, Taken::NoCrc, false},
-        {"wrong crc", big, {"", std::to_string(crc ^ 1), true}, Taken::CrcMismatch, false},
-        {"crc not an integer", big, {"", "12ab", true}, Taken::CrcNotInteger, false},
+        {"wrong crc", big, {"", std::to_string(crc ^ 1), true}, good, Taken::CrcMismatch, false},
+        {"crc not an integer", big, {"", "12ab", true}, good, Taken::CrcNotInteger, false},
+        {"no signature", big, {"", std::to_string(crc), true}, std::nullopt, Taken::NoSignature, false},
+        {"signature cut short", big, {"", std::to_string(crc), true}, good.substr(0, 63), Taken::NoSignature, false},
+        {"signature too long", big, {"", std::to_string(crc), true}, good + "x", Taken::NoSignature, false},
+        {"one bit of the signature", big, {"", std::to_string(crc), true}, flipped, Taken::BadSignature, false},
+        {"another key's signature", big, {"", std::to_string(crc), true}, stranger.sign(big), Taken::BadSignature,
+         false},
+        {"signature of other bytes", big, {"", std::to_string(crc), true}, publisher.sign(big + "x"),
+         Taken::BadSignature, false},
     };
     for (const auto& c : cases) {
         TempDir dir;
         dir.write("update.zip", "earlier");
-        EXPECT_EQ(takeDownload(dir.path(), kUpdateZip, c.bytes, c.offer), c.taken) << c.what;
+        EXPECT_EQ(takeDownload(dir.path(), kUpdateZip, c.bytes, c.offer, c.signature, publisher.publicKey()), c.taken)
+            << c.what;
         if (c.taken == Taken::Kept)
             EXPECT_EQ(dir.read("update.zip"), c.bytes) << c.what;
         else if (c.earlierKept)
@@ -198,13 +215,32 @@ TEST(TakeDownload, KeepsOnlyALargeEnoughDownloadWithItsCrc) {
     }
 }
 
+TEST(Signature, PublicKeyText) {
+    const cf::test::TestSigner publisher;
+    std::string hex;
+    for (std::uint8_t b : publisher.publicKey()) {
+        const char* digits = "0123456789abcdef";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    EXPECT_EQ(parsePublicKey(hex), publisher.publicKey());
+    std::string upper = hex;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(parsePublicKey(upper), publisher.publicKey());
+    for (const std::string& bad : {std::string(), hex.substr(1), hex + "0", "g" + hex.substr(1), hex.substr(0, 63) + " "})
+        EXPECT_FALSE(parsePublicKey(bad)) << bad;
+}
+
 TEST(TakeDownload, NeverWritesThroughALink) {
     TempDir root;
     fs::create_directories(root / "prog");
     root.write("target.zip", "outside");
     fs::create_symlink(root / "target.zip", root / "prog" / "update.zip");
     const std::string big = bytesOf(9000);
-    EXPECT_EQ(takeDownload(root / "prog", kUpdateZip, big, {"", std::to_string(crc32Of(big)), true}), Taken::Kept);
+    const cf::test::TestSigner publisher;
+    EXPECT_EQ(takeDownload(root / "prog", kUpdateZip, big, {"", std::to_string(crc32Of(big)), true},
+                           publisher.sign(big), publisher.publicKey()),
+              Taken::Kept);
     EXPECT_FALSE(fs::is_symlink(root / "prog" / "update.zip"));
     EXPECT_EQ(root.read("target.zip"), "outside");
 
@@ -249,7 +285,13 @@ namespace {
 // decrypted and kept.
 class FakeHttp : public IHttpGet {
 public:
-    std::optional<std::string> get(const std::string& url) override {
+    std::optional<std::string> get(const std::string& url, std::uint64_t maxBytes) override {
+        requested.push_back(url);
+        const auto answer = lookUp(url);
+        if (answer && answer->size() > maxBytes) return std::nullopt;
+        return answer;
+    }
+    std::optional<std::string> lookUp(const std::string& url) {
         const std::string prefix = "http://api/api/SoftApi/UpDate?Rp=";
         if (url.rfind(prefix, 0) == 0) {
             const std::string params = cf::webapi::decryptReply(url.substr(prefix.size()), key);
@@ -266,6 +308,7 @@ public:
     std::map<std::string, std::string> answers;  // parameter string -> reply JSON
     std::map<std::string, std::string> files;
     std::vector<std::string> asked;
+    std::vector<std::string> requested;
 };
 
 std::string offerJson(const std::string& url, const std::string& bytes) {
@@ -285,7 +328,10 @@ TEST(RunUpdate, AsksWithTheVersionsAndTakesBothArchives) {
     http.answers["4|0"] = offerJson("http://files/up.zip", updater);
     http.files["http://files/update.zip"] = program;
     http.files["http://files/up.zip"] = updater;
-    const UpdateConfig config{root / "prog", "http://api/", http.key, "upd"};
+    const cf::test::TestSigner publisher;
+    http.files["http://files/update.zip.sig"] = publisher.sign(program);
+    http.files["http://files/up.zip.sig"] = publisher.sign(updater);
+    const UpdateConfig config{root / "prog", "http://api/", http.key, "upd", publisher.publicKey()};
 
     UpdateReport r = runUpdate(config, http);
     EXPECT_TRUE(r.bupdate) << r.end;
@@ -312,5 +358,71 @@ TEST(RunUpdate, AsksWithTheVersionsAndTakesBothArchives) {
         r = runUpdate(config, http);
         EXPECT_FALSE(r.bupdate) << reply;
         EXPECT_FALSE(r.program) << reply;
+    }
+}
+
+TEST(RunUpdate, NothingIsAskedWithoutThePublishersKey) {
+    TempDir root;
+    fs::create_directories(root / "prog");
+    FakeHttp http;
+    const std::string program = bytesOf(20000);
+    http.answers["5|1.9"] = offerJson("http://files/update.zip", program);
+    http.files["http://files/update.zip"] = program;
+    const UpdateReport r = runUpdate({root / "prog", "http://api/", http.key, "upd", std::nullopt}, http);
+    EXPECT_FALSE(r.bupdate);
+    EXPECT_TRUE(http.requested.empty());
+    EXPECT_NE(r.end.find("no publisher key"), std::string::npos) << r.end;
+    EXPECT_TRUE(fs::is_empty(root / "prog"));
+}
+
+TEST(RunUpdate, AnUnsignedOrForeignArchiveIsNotTaken) {
+    // The peer offers an archive with its own, matching CRC: without the
+    // publisher's signature nothing is kept and no updater is asked for.
+    TempDir root;
+    fs::create_directories(root / "prog");
+    const cf::test::TestSigner publisher;
+    const cf::test::TestSigner stranger(42);
+    const std::string program = bytesOf(20000);
+    for (const std::optional<std::string>& sig :
+         {std::optional<std::string>(), std::optional<std::string>(stranger.sign(program)),
+          std::optional<std::string>(std::string(200000, 'x'))}) {
+        FakeHttp http;
+        http.answers["5|1.9"] = offerJson("http://files/update.zip", program);
+        http.answers["4|0"] = offerJson("http://files/up.zip", program);
+        http.files["http://files/update.zip"] = program;
+        if (sig) http.files["http://files/update.zip.sig"] = *sig;
+        const UpdateReport r = runUpdate({root / "prog", "http://api/", http.key, "upd", publisher.publicKey()}, http);
+        EXPECT_FALSE(r.bupdate) << r.end;
+        EXPECT_EQ(http.asked, std::vector<std::string>{"5|1.9"});
+        EXPECT_TRUE(fs::is_empty(root / "prog"));
+    }
+}
+
+TEST(RunUpdate, TheUpdaterArchiveNeverWritesTheProgramsData) {
+    TempDir root;
+    fs::create_directories(root / "prog");
+    root.write("prog/Data.db", "history");
+    root.write("prog/soft.dll", "settings");
+    const cf::test::TestSigner publisher;
+    const std::string program = bytesOf(20000);
+    for (const char* name : {"Data.db", "SOFT.DLL", "Run.db", "config.dll", "MsgInfo.dll", "session.json",
+                             "chengfeng.lock", "data.db. "}) {
+        const std::string updater =
+            cf::test::zipBytes(root / "u.zip", {{"upd", bytesOf(30000), 0100755}, {name, "replaced"}});
+        FakeHttp http;
+        http.answers["5|1.9"] = offerJson("http://files/update.zip", program);
+        http.answers["4|0"] = offerJson("http://files/up.zip", updater);
+        http.files["http://files/update.zip"] = program;
+        http.files["http://files/update.zip.sig"] = publisher.sign(program);
+        http.files["http://files/up.zip"] = updater;
+        http.files["http://files/up.zip.sig"] = publisher.sign(updater);
+        const UpdateReport r = runUpdate({root / "prog", "http://api/", http.key, "upd", publisher.publicKey()}, http);
+        EXPECT_TRUE(r.bupdate) << name;
+        ASSERT_TRUE(r.extract) << name;
+        EXPECT_FALSE(r.extract->ok) << name;
+        EXPECT_NE(r.extract->error.find("own data files"), std::string::npos) << r.extract->error;
+        EXPECT_EQ(listTree(root / "prog"), (std::vector<std::string>{"Data.db", "soft.dll", "update.zip"})) << name;
+        EXPECT_EQ(root.read("prog/Data.db"), "history");
+        fs::remove(root / "prog" / "update.zip");
     }
 }

@@ -1,18 +1,23 @@
 #include "net/ui/DrawFeedController.h"
 
 #include "history/HisManager.h"
+#include "history/Timetable.h"
 #include "net/MsgCodec.h"
 #include "net/ui/NetThread.h"
 #include "platform/ui/MessageDispatch.h"
 #include "shell/settings/SettingKeys.h"
 #include "shell/settings/ui/SettingsStore.h"
+#include "shell/dialogs/ui/MsgBox.h"
 #include "shell/ui/ClientContext.h"
+
+#include <QTimer>
 
 namespace cf {
 
 namespace keys = settings::keys;
 
-TDrawFeedController::TDrawFeedController(IClientContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {
+TDrawFeedController::TDrawFeedController(IClientContext& ctx, QObject* parent)
+    : QObject(parent), m_ctx(ctx), m_localNow(localNowSeconds) {
     setObjectName(QStringLiteral("drawfeed"));
     makeWorker();
     ctx.messages().own(WM_NETDATA, this, [this](TMsgEvent& e) { handleNetData(e); });
@@ -57,7 +62,19 @@ void TDrawFeedController::closeService() {
     connect(old, &QThread::finished, old, &QObject::deleteLater);
     makeWorker();
     m_refusalShown.reset();
+    m_loginAccepted = false;
     setServiceState(false);
+}
+
+QString TDrawFeedController::peerName() const {
+    return QStringLiteral("%1:%2").arg(objNet->host()).arg(objNet->port());
+}
+
+bool TDrawFeedController::acceptDraw(const std::string& issue, const std::string& number) {
+    const std::string why = peerDrawRefusal(issue, number, m_localNow());
+    if (why.empty()) return true;
+    qCWarning(lcNet).noquote() << "draw from" << peerName() << "refused:" << QString::fromStdString(why);
+    return false;
 }
 
 void TDrawFeedController::RequestHistory(qint32 issueKey) {
@@ -74,7 +91,12 @@ void TDrawFeedController::handleNetData(TMsgEvent& e) {
     const QByteArray payload = e.lParam().toByteArray();
     const auto m = net::MsgReader::parse(std::string_view(payload.constData(), static_cast<std::size_t>(payload.size())));
     if (!m) return;
-    switch (m->cmdIndex()) {
+    const std::int64_t cmd = m->cmdIndex();
+    if ((cmd == net::kCmdHistory || cmd == net::kCmdDrawPush) && !m_loginAccepted) {
+        qCWarning(lcNet).noquote() << "draws from" << peerName() << "before an accepted login dropped";
+        return;
+    }
+    switch (cmd) {
         case net::kCmdLogin:
             loginReply(*m);
             break;
@@ -93,21 +115,27 @@ void TDrawFeedController::handleNetData(TMsgEvent& e) {
 void TDrawFeedController::loginReply(const net::MsgReader& m) {
     const net::LoginReply r = net::readLoginReply(m);
     if (r.code == -1) {
-        const QString text = QString::fromStdString(r.msg);
+        // The service's text is shown cut to a few lines (a peer may send
+        // megabytes of it).
+        const QString text = elideMessageText(QString::fromStdString(r.msg));
         qCInfo(lcNet).noquote() << "data service login refused:" << text;
+        m_loginAccepted = false;
         // No attempts of the link's own until the next web login.
         objpara.Clear();
         objpara.cmd = net::kNetCmdForgetLogin;
         post();
         if (!m_refusalShown || *m_refusalShown != text) {
             m_refusalShown = text;
-            m_ctx.showMessage(text, QStringLiteral("提示"), 1);
+            // After this message is handled: the worker waits for that, not
+            // for the user.
+            QTimer::singleShot(0, this, [this, text] { m_ctx.showMessage(text, QStringLiteral("提示"), 1); });
         }
         emit loginRefused(text);
         return;
     }
     if (r.requestId != net::kLoginRequestId || r.code != 0) return;
     qCInfo(lcNet) << "data service login accepted";
+    m_loginAccepted = true;
     m_refusalShown.reset();
     m_historyRequestId = QStringLiteral("1");
     if (m_ctx.settings().get(keys::closeupdate)) {
@@ -139,7 +167,7 @@ void TDrawFeedController::historyReply(const net::MsgReader& m) {
             his.MoveLast();
             for (const std::string& text : list) {
                 const net::DrawText d = net::splitDrawText(text);
-                if (!d.issue.empty() && !d.number.empty()) his.addHis(d.issue, d.number);
+                if (acceptDraw(d.issue, d.number)) his.addHis(d.issue, d.number);
             }
         }
         // A draw pushed while the batch was on its way follows the
@@ -155,7 +183,7 @@ void TDrawFeedController::historyReply(const net::MsgReader& m) {
 
 void TDrawFeedController::drawPush(const net::MsgReader& m) {
     const net::DrawText d = net::splitDrawText(net::readDrawPush(m));
-    if (d.issue.empty() || d.number.empty()) return;
+    if (!acceptDraw(d.issue, d.number)) return;
     emit countdownRestartRequested();
     THisManager& his = m_ctx.history();
     if (!his.bGetHis) {

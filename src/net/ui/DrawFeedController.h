@@ -14,6 +14,13 @@
 //  - draw push: the countdown restarts; before the first batch the draw is
 //    held as the pending one, after it (updates on) it takes the new-draw
 //    path (drawArrived).
+//
+// The service is a peer like any other: history replies and pushes that
+// come before it accepted the login are dropped, and every draw it sends
+// must be a valid draw whose date is at most a day ahead of the local date
+// (peerDrawRefusal); a refused one is logged with the service's address and
+// goes no further. The refusal box is shown after the message was handled,
+// so the link's worker never waits for the user.
 
 #include "net/LinkLogic.h"
 
@@ -21,7 +28,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace cf {
 
@@ -54,6 +64,8 @@ public:
     // then "1" for the rest of the run.
     const QString& historyRequestId() const { return m_historyRequestId; }
     TNetThread* worker() const { return objNet; }
+    // The local clock (local seconds) the draws' dates are checked against.
+    void setLocalClock(std::function<std::int64_t()> now) { m_localNow = std::move(now); }
 
 signals:
     void serviceStateChanged(bool connected);
@@ -74,6 +86,9 @@ private:
     void historyReply(const net::MsgReader& m);
     void drawPush(const net::MsgReader& m);
     void setServiceState(bool connected);
+    // Whether a draw from the service may go on; a refusal is logged.
+    bool acceptDraw(const std::string& issue, const std::string& number);
+    QString peerName() const;
     void makeWorker();
     void post();
 
@@ -84,6 +99,9 @@ private:
     // The refusal text last shown: a refusal repeated after each web login
     // refresh is shown once, until a login is accepted or the user logs out.
     std::optional<QString> m_refusalShown;
+    // The service accepted the login of the current worker.
+    bool m_loginAccepted = false;
+    std::function<std::int64_t()> m_localNow;
 };
 
 }  // namespace cf

@@ -1,6 +1,7 @@
 #include "shell/ui/MainWindow.h"
 
 #include "history/HisManager.h"
+#include "history/Timetable.h"
 #include "platform/ui/MessageDispatch.h"
 #include "platform/ui/UrlOpener.h"
 #include "shell/dialogs/ui/ErrorReport.h"
@@ -75,6 +76,12 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
     m_his = std::make_unique<THisManager>(m_programDir);
     try {
         m_his->LoadHis();
+        // Draws from the future that an earlier version took from a peer
+        // would hold back every genuine draw: they go, nothing else does.
+        const auto dropped = m_his->DropDrawsAfter(latestPlausibleKey(localNowSeconds()));
+        for (const std::string& issue : dropped)
+            qCWarning(lcShell).noquote() << "history: draw from the future dropped:" << QString::fromStdString(issue);
+        if (!dropped.empty()) m_his->Save();
     } catch (const std::exception& e) {
         reportError(describeException(e));
     }

@@ -5,8 +5,8 @@
 // WM_UPDATEPROGRESS: wParam 1 when the answer's header has come (lParam the
 // expected size, low 32 bits, 0 when unknown), 2 as bytes arrive (lParam the
 // bytes so far), 3 when a transfer that began has ended. A transfer that
-// goes longer than the time-out without a byte, or grows beyond
-// kMaxDownloadBytes, fails.
+// goes longer than the time-out without a byte, or grows beyond its bound
+// (UpdateFlow.h), fails; redirects are followed to http(s) addresses only.
 //
 // The worker touches no window; the report is read once the thread has
 // finished. stop() ends a transfer under way and the run with it.

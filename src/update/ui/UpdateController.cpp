@@ -24,7 +24,8 @@ TUpdateController::TUpdateController(IClientContext& ctx, QObject* parent)
       m_ctx(ctx),
       m_starter(std::make_unique<TDetachedProgramStarter>()),
       m_programFileName(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-      m_timeoutMs(kApiTimeoutMs) {
+      m_timeoutMs(kApiTimeoutMs),
+      m_publicKey(update::builtInPublicKey()) {
     setObjectName(QStringLiteral("update"));
     ctx.messages().own(WM_UPDATEPROGRESS, this, [this](TMsgEvent& e) { handleProgress(e); });
 }
@@ -53,7 +54,7 @@ void TUpdateController::startUpdateCheck(const QString& baseUrl) {
     m_started = true;
     const TSettingsStore& s = m_ctx.settings();
     update::UpdateConfig config{m_ctx.programDir(), baseUrl.toStdString(), s.get(settings::keys::webapikey),
-                                s.get(settings::keys::updatername)};
+                                s.get(settings::keys::updatername), m_publicKey};
     m_worker = new TAutoUpdate(&m_ctx.messages(), std::move(config));
     m_worker->setTransferTimeout(m_timeoutMs);
     connect(m_worker, &QThread::finished, this, &TUpdateController::workerEnded, Qt::QueuedConnection);

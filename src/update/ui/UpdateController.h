@@ -9,13 +9,17 @@
 // When the worker has ended and a new version was kept, "upinfo.up" gets the
 // running program's file name and the updater (setting "updatername") is
 // started from the program directory, only when it exists. The program goes
-// on running.
+// on running. Archives are taken only with the publisher's signature; a
+// build without the publisher's key downloads nothing.
+
+#include "update/Signature.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace cf {
 
@@ -41,6 +45,9 @@ public:
     void setProgramStarter(std::unique_ptr<IProgramStarter> starter);
     void setProgramFileName(const QString& name) { m_programFileName = name; }
     void setTransferTimeout(int ms) { m_timeoutMs = ms; }
+    // The publisher's key archives must be signed with (the built-in one by
+    // default; none: no update is downloaded).
+    void setPublicKey(std::optional<update::PublicKey> key) { m_publicKey = key; }
 
     bool checkStarted() const { return m_started; }
     TAutoUpdate* worker() const { return m_worker; }
@@ -61,6 +68,7 @@ private:
     QPointer<Tfmuppro> m_progress;
     QString m_programFileName;
     int m_timeoutMs;
+    std::optional<update::PublicKey> m_publicKey;
     bool m_started = false;
 };
 

@@ -1,7 +1,11 @@
 #pragma once
-// One GET of the web API over QNetworkAccessManager: redirects followed, no
-// header of our own, and a time-out, so a host that accepts the connection
-// and then says nothing ends the request instead of holding it for ever.
+// One GET of the web API over QNetworkAccessManager, no header of our own.
+// The web API is a peer like any other, so every request is bounded:
+//  - no redirect is followed (the API never needs one): a 3xx answer fails;
+//  - the body is read as it arrives and the request aborted as soon as it
+//    would pass kMaxApiReplyBytes (a declared length above it fails at once);
+//  - a time-out without any byte moving, and a total deadline, so neither a
+//    silent host nor one sending a byte now and then holds a request.
 // http and https base URLs work alike.
 
 #include "webapi/ParamCipher.h"
@@ -26,15 +30,28 @@ namespace cf {
 
 // How long a request may go without any byte moving.
 inline constexpr int kApiTimeoutMs = 10000;
+// How long a request may take in all.
+inline constexpr int kApiDeadlineMs = 30000;
+// The largest reply body taken from the web API.
+inline constexpr qint64 kMaxApiReplyBytes = 1024 * 1024;
+
+struct ApiLimits {
+    int idleMs = kApiTimeoutMs;
+    int deadlineMs = kApiDeadlineMs;
+    qint64 maxBytes = kMaxApiReplyBytes;
+};
 
 // Runs done(ok, body) once when the GET ends, on the thread of `context`:
-// ok is false for a network error, a refused request (an HTTP status of 400
-// or more), a time-out or a URL that cannot be fetched (an empty base URL).
-// The request goes when context goes; cancelApiGet ends it without calling
-// done.
+// ok is false for a network error, an answer that is not a success (an HTTP
+// status outside 200-299, redirects included), a reply over the size bound,
+// a time-out or the deadline, or a URL that cannot be fetched (an empty base
+// URL). The request goes when context goes; cancelApiGet ends it without
+// calling done.
 QPointer<QNetworkReply> apiGet(QNetworkAccessManager& nam, const QString& url, QObject* context,
                                std::function<void(bool ok, const QByteArray& body)> done,
-                               int timeoutMs = kApiTimeoutMs);
+                               ApiLimits limits = {});
+QPointer<QNetworkReply> apiGet(QNetworkAccessManager& nam, const QString& url, QObject* context,
+                               std::function<void(bool ok, const QByteArray& body)> done, int timeoutMs);
 void cancelApiGet(QPointer<QNetworkReply>& reply);
 
 // The base URL followed by the endpoint path and, for the endpoints that take

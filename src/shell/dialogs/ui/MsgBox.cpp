@@ -72,11 +72,39 @@ Tfmmsg::Tfmmsg(QWidget* parent) : TFmbase(parent) {
     lbtitle->setText(QStringLiteral("提示"));
 }
 
+QString elideMessageText(const QString& text) {
+    static const QString kEllipsis = QStringLiteral("…");
+    QString out;
+    int lines = 0;
+    qsizetype at = 0;
+    while (at <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+        if (end < 0) end = text.size();
+        if (lines == kMaxMessageLines) {
+            out.chop(1);  // the line break before the cut
+            out += kEllipsis;
+            break;
+        }
+        const QStringView line = QStringView(text).mid(at, end - at);
+        if (line.size() > kMaxMessageLineChars) {
+            out += line.left(kMaxMessageLineChars);
+            out += kEllipsis;
+        } else {
+            out += line;
+        }
+        ++lines;
+        if (end == text.size()) break;
+        out += QLatin1Char('\n');
+        at = end + 1;
+    }
+    return out;
+}
+
 void Tfmmsg::setMessage(const QString& text, const QString& caption, int style) {
     m_style = (style >= 1 && style <= 4) ? style : 1;
     setWindowTitle(caption);
     lbtitle->setText(caption + QStringLiteral(":"));
-    lblmsg->setText(text);
+    lblmsg->setText(elideMessageText(text));
     imgico->setPixmap(skinPixmap(QString::fromLatin1(kIcons[m_style - 1]), QSize(32, 32)));
     btnclose->setVisible(m_style == 4);
 

@@ -39,6 +39,14 @@ private:
     int m_style = 1;
 };
 
+// A text as a box shows it: at most kMaxMessageLines lines of at most
+// kMaxMessageLineChars characters each; a longer line, and the text after
+// the last line shown, are cut with "…". A peer's message of megabytes thus
+// makes a box of a few lines.
+inline constexpr int kMaxMessageLines = 6;
+inline constexpr int kMaxMessageLineChars = 80;
+QString elideMessageText(const QString& text);
+
 // The skinned box, modal: 1 when "确 定" was pressed, 2 otherwise (also for
 // the title-bar close button and any other close).
 int ShowMsg(const QString& text, const QString& caption = QStringLiteral("提示"), int style = 1);
