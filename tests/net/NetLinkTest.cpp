@@ -2,9 +2,12 @@
 // window, against a data service on loopback that the test drives.
 
 #include "FakeDataService.h"
+#include "HostileDataService.h"
+#include "HostileWatch.h"
 #include "shell/ShellTestUtil.h"
 #include "TempDir.h"
 #include "history/HisManager.h"
+#include "history/Timetable.h"
 #include "net/ui/DrawFeedController.h"
 #include "net/ui/NetThread.h"
 #include "platform/ui/MessageDispatch.h"
@@ -53,6 +56,13 @@ private slots:
     void feedWithUpdatesOff();
     void feedShowsARefusalOnce();
     void feedBatchEdges();
+
+    // Hostile services.
+    void emptyFramesCostNoMemory();
+    void hugeRefusalTextIsCutAndNeverHoldsTheLink();
+    void drawsBeforeTheLoginAreDropped();
+    void badDrawsAreRefused();
+    void poisonedHistoryIsRepairedAtLoad();
 
 private:
     // The worker of a dispatch that records what it delivers.
@@ -301,7 +311,9 @@ void NetLinkTest::feedShowsARefusalOnce() {
         },
         &boxes);
     deliver(*w, net::buildLoginReply("login", -1, "用户验证失败！"));
-    QCOMPARE(boxes, 1);
+    // The box comes after the message was handled.
+    QCOMPARE(boxes, 0);
+    QTRY_COMPARE(boxes, 1);
     QCOMPARE(text, QStringLiteral("用户验证失败！"));
     QCOMPARE(refused.count(), 1);
     QCOMPARE(feed->historyRequestId(), QString());
@@ -325,6 +337,7 @@ void NetLinkTest::feedBatchEdges() {
     QSignalSpy latest(feed.get(), &cf::TDrawFeedController::showLatestRequested);
     QSignalSpy arrived(feed.get(), &cf::TDrawFeedController::drawArrived);
     const std::string before = m_dir->read("Data.db");
+    deliver(*w, net::buildLoginReply("login", 0, ""));
 
     // Two pushes before the batch: only the second is held. Bytes that are
     // not a message are dropped.
@@ -352,6 +365,142 @@ void NetLinkTest::feedBatchEdges() {
     deliver(*w, net::buildDrawPush("20190211009"));
     QCOMPARE(arrived.count(), 1);
     feed.reset();
+}
+
+// --- Hostile services ---------------------------------------------------------------
+
+void NetLinkTest::emptyFramesCostNoMemory() {
+    // Endless headers of length 0 (and negative ones) after the login reply:
+    // the worker keeps reading, holds nothing, and a push behind them
+    // arrives.
+    cf::test::HostileDataService svc([](const cf::test::HostileDataService::Send& send) {
+        send(net::encodeFrame(net::buildLoginReply("login", 0, "")));
+        std::string empties;
+        for (int i = 0; i < 100000; ++i) empties += net::encodeFrame("").substr(0, 10);
+        empties.replace(6 * 10 + 6, 4, std::string("\xFF\xFF\xFF\xFF", 4));  // one length of -1
+        for (int round = 0; round < 100; ++round)  // 100 MB in all
+            if (!send(empties)) return;
+        send(net::encodeFrame(net::buildDrawPush("20190211003,12345")));
+    });
+    cf::test::StallWatch watch;
+    const qint64 residentBefore = cf::test::residentBytes();
+    auto t = worker(svc.port());
+    t->postCommand(command(net::kNetCmdLogin, net::loginParas("bob", "7", kWord)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_delivered.size(), std::size_t(2), 60000);
+    QCOMPARE(net::readDrawPush(*net::MsgReader::parse(m_delivered[1])), std::string("20190211003,12345"));
+    QVERIFY(svc.finished);
+    QVERIFY2(watch.peakResidentBytes() - residentBefore < 32 * 1024 * 1024,
+             qPrintable(QString::number(watch.peakResidentBytes() - residentBefore)));
+    QVERIFY2(watch.longestStallMs() <= cf::test::kMaxStallMs, qPrintable(QString::number(watch.longestStallMs())));
+}
+
+void NetLinkTest::hugeRefusalTextIsCutAndNeverHoldsTheLink() {
+    FakeDataService svc;
+    m_port = svc.port();
+    auto w = window();
+    auto feed = std::make_unique<cf::TDrawFeedController>(*w);
+    feed->connectService(QStringLiteral("127.0.0.1"), QStringLiteral("bob"), 7);
+    QVERIFY(svc.next(net::kCmdLogin));
+    std::string huge;
+    for (int i = 0; i < 200000; ++i) huge += "拒\n";
+    QString shown;
+    bool linkGoesOn = false;
+    int boxes = 0;
+    cf::test::StallWatch watch;
+    // While the box is open, the link still hands over what comes next.
+    cf::test::whenShown<cf::Tfmmsg>(
+        [&](cf::Tfmmsg* box) {
+            shown = box->lblmsg->text();
+            svc.send(net::buildLoginReply("login", 0, ""));
+            linkGoesOn = svc.next(net::kCmdHistory, 5000).has_value();
+            box->btnok->click();
+        },
+        &boxes);
+    svc.send(net::buildLoginReply("login", -1, huge));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes, 1, 10000);
+    QVERIFY(linkGoesOn);
+    QVERIFY(shown.count(QLatin1Char('\n')) < cf::kMaxMessageLines);
+    QVERIFY(shown.size() < 1000);
+    QVERIFY2(watch.longestStallMs() <= cf::test::kMaxStallMs, qPrintable(QString::number(watch.longestStallMs())));
+    QVERIFY(watch.peakResidentBytes() < cf::test::kMaxResidentBytes);
+    feed.reset();
+}
+
+void NetLinkTest::drawsBeforeTheLoginAreDropped() {
+    m_port = 1;
+    auto w = window();
+    auto feed = std::make_unique<cf::TDrawFeedController>(*w);
+    QSignalSpy arrived(feed.get(), &cf::TDrawFeedController::drawArrived);
+    QSignalSpy latest(feed.get(), &cf::TDrawFeedController::showLatestRequested);
+    const std::string before = m_dir->read("Data.db");
+    deliver(*w, net::buildHistoryReply({"20190211003,33333"}));
+    deliver(*w, net::buildDrawPush("20190211004,44444"));
+    QCOMPARE(w->his().getCount(), 2);
+    QVERIFY(w->his().objMem.qs.empty());
+    QVERIFY(!w->his().bGetHis);
+    QCOMPARE(latest.count(), 0);
+    QCOMPARE(arrived.count(), 0);
+    QCOMPARE(m_dir->read("Data.db"), before);
+    // A refused login does not open the door either.
+    int boxes = 0;
+    cf::test::whenShown<cf::Tfmmsg>([](cf::Tfmmsg* box) { box->btnok->click(); }, &boxes);
+    deliver(*w, net::buildLoginReply("login", -1, "no"));
+    deliver(*w, net::buildHistoryReply({"20190211003,33333"}));
+    QCOMPARE(w->his().getCount(), 2);
+    QTRY_COMPARE(boxes, 1);
+    feed.reset();
+}
+
+void NetLinkTest::badDrawsAreRefused() {
+    m_port = 1;
+    auto w = window();
+    auto feed = std::make_unique<cf::TDrawFeedController>(*w);
+    // Local time: 2019-02-11 12:00.
+    feed->setLocalClock([] { return std::int64_t(17938) * 86400 + 12 * 3600; });
+    QSignalSpy arrived(feed.get(), &cf::TDrawFeedController::drawArrived);
+    deliver(*w, net::buildLoginReply("login", 0, ""));
+    deliver(*w, net::buildHistoryReply({"20190211003,abcde", "20190211003,1234", "20190211003,", "20190211003,123456",
+                                        "2019021100x,12345", "20191399001,12345", "20190230001,12345",
+                                        "20190211000,12345", "29999999999,12345", "20190213001,12345",
+                                        "20190211003,33333", "20190212001,44444"}));
+    // Only the genuine draws, today's and one of tomorrow, are stored.
+    cf::THisManager onDisk(m_dir->path());
+    onDisk.LoadHis();
+    QCOMPARE(onDisk.getCount(), 4);
+    QCOMPARE(std::string(onDisk.getRec(2)->issue()), std::string("20190211003"));
+    QCOMPARE(std::string(onDisk.getLast()->issue()), std::string("20190212001"));
+    // Pushes the same way; a genuine one still comes through afterwards.
+    for (const char* bad : {"20190212002,1234x", "20190212002,", "20190299001,12345", "29999999999,12345"})
+        deliver(*w, net::buildDrawPush(bad));
+    QCOMPARE(arrived.count(), 0);
+    deliver(*w, net::buildDrawPush("20190212002,55555"));
+    QCOMPARE(arrived.count(), 1);
+    feed.reset();
+}
+
+void NetLinkTest::poisonedHistoryIsRepairedAtLoad() {
+    // A history an earlier version let a peer poison: draws from the future
+    // at its end are dropped when the client starts; invalid draws in the
+    // middle and everything else stay.
+    {
+        cf::THisManager his(m_dir->path());
+        his.addHis("20190211001", "11111");
+        his.addHis("20190211002", "abcde");
+        his.addHis("20190211003", "33333");
+        his.addHis("20991399001", "12345");
+        his.addHis("29999999999", "12345");
+        his.Save();
+    }
+    cf::Tfmshmain w(m_dir->path());
+    QCOMPARE(w.his().getCount(), 3);
+    QCOMPARE(std::string(w.his().getLast()->issue()), std::string("20190211003"));
+    QCOMPARE(w.his().LastData, cf::issueKey("20190211003"));
+    cf::THisManager onDisk(m_dir->path());
+    onDisk.LoadHis();
+    QCOMPARE(onDisk.getCount(), 3);
+    QCOMPARE(std::string(onDisk.getRec(1)->number()), std::string("abcde"));
+    // A genuine draw is taken again.
+    QVERIFY(w.his().addHis("20190211004", "44444"));
 }
 
 QTEST_MAIN(NetLinkTest)

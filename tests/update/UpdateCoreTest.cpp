@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -425,4 +426,30 @@ TEST(RunUpdate, TheUpdaterArchiveNeverWritesTheProgramsData) {
         EXPECT_EQ(root.read("prog/Data.db"), "history");
         fs::remove(root / "prog" / "update.zip");
     }
+}
+
+TEST(Signature, WhatTheSigningScriptWritesIsVerified) {
+    // scripts/sign-update.sh (OpenSSL) makes the key and the signature the
+    // client checks with nettle.
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is not installed";
+    const char* data = std::getenv("CF_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const fs::path script = fs::path(data).parent_path().parent_path() / "scripts" / "sign-update.sh";
+    TempDir dir;
+    const std::string archive = bytesOf(20000, 5);
+    dir.write("update.zip", archive);
+    const std::string keygen = "'" + script.string() + "' keygen '" + (dir / "k.pem").string() + "' > '" +
+                               (dir / "pub.txt").string() + "'";
+    ASSERT_EQ(std::system(keygen.c_str()), 0);
+    const std::string sign = "'" + script.string() + "' sign '" + (dir / "k.pem").string() + "' '" +
+                             (dir / "update.zip").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(sign.c_str()), 0);
+    std::string hex = dir.read("pub.txt");
+    while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
+    const auto key = parsePublicKey(hex);
+    ASSERT_TRUE(key) << hex;
+    const std::string sig = dir.read("update.zip.sig");
+    EXPECT_TRUE(verifySignature(*key, archive, sig));
+    EXPECT_FALSE(verifySignature(*key, archive + "x", sig));
+    EXPECT_EQ(fs::status(dir / "k.pem").permissions() & fs::perms::group_all, fs::perms::none);
 }

@@ -15,7 +15,11 @@
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/ui/ClientContext.h"
 #include "update/UpdateFlow.h"
+#include "update/TestSigner.h"
 #include "update/ZipMaker.h"
+#include "webapi/HttpStub.h"
+#include "webapi/ParamCipher.h"
+#include "webapi/Secrets.h"
 #include "update/ui/ProgramStarter.h"
 #include "update/ui/UpdateController.h"
 #include "update/ui/UpdateProgress.h"
@@ -102,6 +106,9 @@ private slots:
     void cleanup();
 
     void newVersionAndUpdaterAreTakenAndStarted();
+    void nothingWithoutThePublishersKey();
+    void updaterArchiveWritingTheProgramsData();
+    void downloadRedirects();
     void refusedDownloads_data();
     void refusedDownloads();
     void updaterArchiveThatClimbsOut_data();
@@ -123,6 +130,19 @@ private:
         cf::test::writeZip(p, entries);
         return QString::fromStdString(p.string());
     }
+    // The publisher's signature of a file, written beside it as FILE.sig.
+    QString signature(const QString& archive, const cf::test::TestSigner& by) {
+        const std::string bytes = readFile(archive.toStdString());
+        return file(fs::path(archive.toStdString()).filename().string() + ".sig", by.sign(bytes));
+    }
+    // The service's options offering the new version and an updater, both
+    // signed by the publisher.
+    QStringList signedOffer(const QString& upZip) {
+        return {"--update-archive",   m_programFile, "--update-version",    "2.0",
+                "--update-signature", signature(m_programFile, m_publisher),
+                "--updater-archive",  upZip,         "--updater-version",   "1.0",
+                "--updater-signature", signature(upZip, m_publisher)};
+    }
     // Starts the service with the arguments and runs one check against it.
     Outcome run(const QStringList& serviceArgs);
     std::vector<std::string> rootTree() const { return listTree(m_root->path()); }
@@ -131,6 +151,8 @@ private:
     std::unique_ptr<TempDir> m_files;  // the service's store and archives
     std::string m_program;             // the new version's archive
     QString m_programFile;
+    cf::test::TestSigner m_publisher;
+    std::optional<cf::update::PublicKey> m_trusted;  // the key the client was built with
 };
 
 void UpdateServiceTest::init() {
@@ -139,6 +161,7 @@ void UpdateServiceTest::init() {
     fs::create_directories(prog());
     m_program = randomBytes(20000, 1);
     m_programFile = file("new.zip", m_program);
+    m_trusted = m_publisher.publicKey();
 }
 
 void UpdateServiceTest::cleanup() {
@@ -157,6 +180,7 @@ Outcome UpdateServiceTest::run(const QStringList& serviceArgs) {
     cf::TUpdateController uc(ctx);
     uc.setProgramStarter(std::make_unique<FakeStarter>(out.starts));
     uc.setProgramFileName(QStringLiteral("chengfeng"));
+    uc.setPublicKey(m_trusted);
     ProgressWatch watch(&ctx.messages(), uc);
     QSignalSpy done(&uc, &cf::TUpdateController::updateFinished);
     uc.startUpdateCheck(svc.base());
@@ -178,8 +202,7 @@ Outcome UpdateServiceTest::run(const QStringList& serviceArgs) {
 void UpdateServiceTest::newVersionAndUpdaterAreTakenAndStarted() {
     const std::string updater = "#!/bin/sh\n" + randomBytes(12000, 2);
     const QString upZip = zip("up.zip", {{"chengfeng-updater", updater, 0100755}, {"tools/readme.txt", "read me"}});
-    const Outcome o = run({"--update-archive", m_programFile, "--update-version", "2.0", "--updater-archive", upZip,
-                           "--updater-version", "1.0"});
+    const Outcome o = run(signedOffer(upZip));
     QVERIFY(o.finished);
     QVERIFY(o.bupdate);
     QCOMPARE(readFile(prog() / "update.zip"), m_program);
@@ -193,41 +216,116 @@ void UpdateServiceTest::newVersionAndUpdaterAreTakenAndStarted() {
     QVERIFY(o.started);
     const QString dir = QString::fromStdString(prog().string());
     QCOMPARE(o.starts, QStringList{dir + "/chengfeng-updater in " + dir});
-    // Four transfers (two questions, two downloads), each with its window.
-    QCOMPARE(o.begins, 4);
-    QCOMPARE(o.ends, 4);
-    QVERIFY(o.shownWhileProgress >= 4);
+    // Six transfers (two questions, two downloads and their signatures),
+    // each with its window.
+    QCOMPARE(o.begins, 6);
+    QCOMPARE(o.ends, 6);
+    QVERIFY(o.shownWhileProgress >= 6);
     QVERIFY(!o.windowLeftOpen);
+}
+
+void UpdateServiceTest::nothingWithoutThePublishersKey() {
+    // A build without the publisher's key asks nothing and downloads nothing,
+    // however well the offer is signed.
+    m_trusted.reset();
+    const QString upZip = zip("up.zip", {{"chengfeng-updater", randomBytes(12000, 2), 0100755}});
+    const Outcome o = run(signedOffer(upZip));
+    QVERIFY(o.finished);
+    QVERIFY(!o.bupdate);
+    QVERIFY(!o.started);
+    QCOMPARE(o.begins, 0);
+    QVERIFY(fs::is_empty(prog()));
+}
+
+void UpdateServiceTest::updaterArchiveWritingTheProgramsData() {
+    std::ofstream(prog() / "Data.db") << "history";
+    const QString upZip =
+        zip("up.zip", {{"chengfeng-updater", randomBytes(12000, 2), 0100755}, {"Data.db", "a history of the peer's"}});
+    const Outcome o = run(signedOffer(upZip));
+    QVERIFY(o.finished);
+    QVERIFY(o.bupdate);
+    // Refused whole: no updater, the history untouched.
+    QCOMPARE(readFile(prog() / "Data.db"), std::string("history"));
+    QCOMPARE(rootTree(), (std::vector<std::string>{"prog", "prog/Data.db", "prog/update.zip", "prog/upinfo.up"}));
+    QVERIFY(!o.started);
+}
+
+void UpdateServiceTest::downloadRedirects() {
+    // The offered address redirects: to an http address on another host
+    // and port the download follows; to a file it does not.
+    const std::string key(cf::secrets::kDefaultWebApiKey);
+    cf::test::HttpStub mirror([&](const QString& path) -> cf::test::HttpStub::Reply {
+        if (path == "/update.zip") return {200, QByteArray::fromStdString(m_program), false};
+        if (path == "/update.zip.sig") return {200, QByteArray::fromStdString(m_publisher.sign(m_program)), false};
+        return {404, {}, false};
+    });
+    const QString mirrorBase = mirror.base();
+    QString target;
+    cf::test::HttpStub api([&](const QString& path) -> cf::test::HttpStub::Reply {
+        if (path.startsWith("/api/SoftApi/UpDate")) {
+            const std::string params = cf::webapi::decryptReply(path.section("Rp=", 1).toStdString(), key);
+            if (params != "5|1.9") return {200, QByteArray::fromStdString(cf::webapi::encodeReply(R"({"code":0})", key))};
+            const std::string offer = R"({"code":1,"data":")" + QString(api.base() + "moved/update.zip").toStdString() + "\"}";
+            return {200, QByteArray::fromStdString(cf::webapi::encodeReply(offer, key))};
+        }
+        if (path.startsWith("/moved/"))
+            return {302, {}, false, "Location: " + target.toUtf8() + path.mid(7).toUtf8() + "\r\n"};
+        return {404, {}, false};
+    });
+    for (const bool toMirror : {true, false}) {
+        target = toMirror ? mirrorBase : QStringLiteral("file:///tmp/");
+        fs::remove_all(prog());
+        fs::create_directories(prog());
+        cf::test::FakeClientContext ctx(prog());
+        cf::TUpdateController uc(ctx);
+        QStringList starts;
+        uc.setProgramStarter(std::make_unique<FakeStarter>(starts));
+        uc.setPublicKey(m_publisher.publicKey());
+        QSignalSpy done(&uc, &cf::TUpdateController::updateFinished);
+        uc.startUpdateCheck(api.base());
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.at(0).at(0).toBool(), toMirror);
+        QCOMPARE(fs::exists(prog() / "update.zip"), toMirror);
+    }
 }
 
 void UpdateServiceTest::refusedDownloads_data() {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<int>("size");
-    QTest::newRow("wrong crc") << QStringList{"--update-crc", "12345"} << 20000;
-    QTest::newRow("no crc") << QStringList{"--update-crc", ""} << 20000;
-    QTest::newRow("crc not an integer") << QStringList{"--update-crc", "12ab"} << 20000;
-    QTest::newRow("exactly 8192 bytes") << QStringList{} << 8192;
+    QTest::addColumn<int>("signer");  // 0 the publisher, 1 another key, 2 no signature
+    QTest::newRow("wrong crc") << QStringList{"--update-crc", "12345"} << 20000 << 0;
+    QTest::newRow("crc not an integer") << QStringList{"--update-crc", "12ab"} << 20000 << 0;
+    QTest::newRow("exactly 8192 bytes") << QStringList{} << 8192 << 0;
+    QTest::newRow("no signature, matching crc") << QStringList{} << 20000 << 2;
+    QTest::newRow("no signature, no crc") << QStringList{"--update-crc", ""} << 20000 << 2;
+    QTest::newRow("another key's signature") << QStringList{} << 20000 << 1;
 }
 
 void UpdateServiceTest::refusedDownloads() {
     QFETCH(QStringList, extra);
     QFETCH(int, size);
+    QFETCH(int, signer);
     m_program = randomBytes(std::size_t(size), 3);
     m_programFile = file("new.zip", m_program);
     // An updater is there, and would be offered a new version: it must be
     // neither replaced nor started.
     std::ofstream(prog() / "chengfeng-updater") << "old updater";
     const QString upZip = zip("up.zip", {{"chengfeng-updater", randomBytes(12000, 4), 0100755}});
-    const Outcome o = run(QStringList{"--update-archive", m_programFile, "--update-version", "2.0", "--updater-archive",
-                                      upZip, "--updater-version", "1.0"} +
-                          extra);
+    const cf::test::TestSigner stranger(99);
+    QStringList args{"--update-archive", m_programFile, "--update-version", "2.0",
+                     "--updater-archive", upZip, "--updater-version", "1.0",
+                     "--updater-signature", signature(upZip, m_publisher)};
+    if (signer < 2) args << "--update-signature" << signature(m_programFile, signer == 0 ? m_publisher : stranger);
+    const Outcome o = run(args + extra);
     QVERIFY(o.finished);
     QVERIFY(!o.bupdate);
     QVERIFY(!o.started);
     QVERIFY(o.starts.isEmpty());
     QCOMPARE(rootTree(), (std::vector<std::string>{"prog", "prog/chengfeng-updater"}));
     QCOMPARE(readFile(prog() / "chengfeng-updater"), std::string("old updater"));
-    QCOMPARE(o.begins, 2);  // the question and the download
+    // The question, the download and, for a download that counts, its
+    // signature.
+    QCOMPARE(o.begins, size > 8192 ? 3 : 2);
     QVERIFY(!o.windowLeftOpen);
 }
 
@@ -246,8 +344,7 @@ void UpdateServiceTest::updaterArchiveThatClimbsOut() {
     if (kind == 1) entries.push_back({absolute.string(), "bad"});
     if (kind == 2) entries.push_back({"link", m_root->path().string(), 0120777});
     const QString upZip = zip("up.zip", entries);
-    const Outcome o = run({"--update-archive", m_programFile, "--update-version", "2.0", "--updater-archive", upZip,
-                           "--updater-version", "1.0"});
+    const Outcome o = run(signedOffer(upZip));
     QVERIFY(o.finished);
     // The new version stands; the updater's archive is refused whole and
     // deleted; no updater is there to start.
@@ -265,13 +362,12 @@ void UpdateServiceTest::currentUpdaterIsKeptAndStarted() {
         for (int i = 0; i < 4; ++i) updater += char((v >> (8 * i)) & 0xFF);
     std::ofstream(prog() / "chengfeng-updater", std::ios::binary) << updater;
     const QString upZip = zip("up.zip", {{"chengfeng-updater", randomBytes(12000, 7), 0100755}});
-    const Outcome o = run({"--update-archive", m_programFile, "--update-version", "2.0", "--updater-archive", upZip,
-                           "--updater-version", "1.0"});
+    const Outcome o = run(signedOffer(upZip));
     QVERIFY(o.finished);
     QVERIFY(o.bupdate);
     QCOMPARE(readFile(prog() / "chengfeng-updater"), updater);
     QCOMPARE(o.starts.size(), 1);
-    QCOMPARE(o.begins, 3);  // two questions, one download
+    QCOMPARE(o.begins, 4);  // two questions, one download and its signature
     QCOMPARE(rootTree(),
              (std::vector<std::string>{"prog", "prog/chengfeng-updater", "prog/update.zip", "prog/upinfo.up"}));
 }
@@ -286,6 +382,7 @@ void UpdateServiceTest::endsWithTheProgram() {
         cf::test::FakeClientContext ctx(prog());
         cf::TUpdateController uc(ctx);
         uc.setTransferTimeout(60000);
+        uc.setPublicKey(m_publisher.publicKey());
         uc.startUpdateCheck(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
         QVERIFY(silent.waitForNewConnection(10000));
         t.start();

@@ -30,6 +30,7 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false;
+        QByteArray headers;  // further header lines, each ending in "\r\n"
     };
 
     explicit HttpStub(std::function<Reply(const QString& pathAndQuery)> answer = {},
@@ -71,7 +72,7 @@ private:
         const Reply r = answer ? answer(path) : Reply{404, {}, false};
         if (r.silent) return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " +
-                         QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body;
+                         QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n" + r.headers + "\r\n" + r.body;
         s->write(out);
         s->disconnectFromHost();
     }

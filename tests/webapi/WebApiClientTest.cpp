@@ -1,14 +1,19 @@
 // The host checks and the login worker against a web API on loopback whose
 // answers the test writes.
 
+#include "HostileWatch.h"
+#include "webapi/HostileHttp.h"
 #include "webapi/HttpStub.h"
 #include "platform/ui/MessageDispatch.h"
 #include "webapi/ParamCipher.h"
 #include "webapi/Secrets.h"
+#include "webapi/ui/ApiRequest.h"
 #include "webapi/ui/CheckHost.h"
 #include "webapi/ui/NetWork.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -16,7 +21,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using cf::test::HttpStub;
 namespace webapi = cf::webapi;
@@ -46,7 +53,41 @@ private slots:
     void httpsBaseUrl();
     void loginWorkerLogsInRefreshesAndEnds();
     void loginWorkerWithoutAnswerEnds();
+
+    // Hostile web APIs.
+    void endlessRepliesAreCutAtTheBound_data();
+    void endlessRepliesAreCutAtTheBound();
+    void aDrippingReplyEndsAtTheDeadline();
+    void redirectsAreNotFollowed();
+
+private:
+    struct GetResult {
+        bool done = false;
+        bool ok = false;
+        QByteArray body;
+        qint64 ms = 0;
+    };
+    GetResult get(const QString& url, cf::ApiLimits limits = {});
 };
+
+WebApiClientTest::GetResult WebApiClientTest::get(const QString& url, cf::ApiLimits limits) {
+    GetResult r;
+    QNetworkAccessManager nam;
+    QObject context;
+    QElapsedTimer clock;
+    clock.start();
+    cf::apiGet(
+        nam, url, &context,
+        [&](bool ok, const QByteArray& body) {
+            r.done = true;
+            r.ok = ok;
+            r.body = body;
+        },
+        limits);
+    while (!r.done && clock.elapsed() < 60000) QTest::qWait(5);
+    r.ms = clock.elapsed();
+    return r;
+}
 
 void WebApiClientTest::hostCheck_data() {
     QTest::addColumn<int>("status");
@@ -205,6 +246,79 @@ void WebApiClientTest::loginWorkerWithoutAnswerEnds() {
     w->start();
     QVERIFY(ended.wait(5000));
     QCOMPARE(results, 0);
+}
+
+// --- Hostile web APIs ----------------------------------------------------------------
+
+void WebApiClientTest::endlessRepliesAreCutAtTheBound_data() {
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("no length, closed never") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    QTest::newRow("a length of 10 GB") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10737418240\r\n\r\n");
+}
+
+void WebApiClientTest::endlessRepliesAreCutAtTheBound() {
+    QFETCH(QByteArray, header);
+    const bool chunked = header.contains("chunked");
+    cf::test::HostileHttp api([&](const std::string&, const cf::test::HostileHttp::Send& send) {
+        if (!send(header.toStdString())) return;
+        const std::string block(64 * 1024, 'A');
+        std::string chunk = "10000\r\n" + block + "\r\n";
+        while (send(chunked ? chunk : block)) {
+        }
+    });
+    cf::test::StallWatch watch;
+    const GetResult r = get(api.base() + "api/SoftApi/Login");
+    QVERIFY(!r.ok);
+    QVERIFY(r.body.isEmpty());
+    QVERIFY2(r.ms < 5000, qPrintable(QString::number(r.ms)));
+    QVERIFY2(watch.longestStallMs() <= cf::test::kMaxStallMs, qPrintable(QString::number(watch.longestStallMs())));
+    QVERIFY2(watch.peakResidentBytes() < cf::test::kMaxResidentBytes,
+             qPrintable(QString::number(watch.peakResidentBytes())));
+
+    // A reply of exactly the bound is still taken.
+    cf::test::HostileHttp fits([](const std::string&, const cf::test::HostileHttp::Send& send) {
+        send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(cf::kMaxApiReplyBytes) + "\r\n\r\n" +
+             std::string(std::size_t(cf::kMaxApiReplyBytes), 'B'));
+    });
+    const GetResult whole = get(fits.base());
+    QVERIFY(whole.ok);
+    QCOMPARE(whole.body.size(), cf::kMaxApiReplyBytes);
+}
+
+void WebApiClientTest::aDrippingReplyEndsAtTheDeadline() {
+    // A byte every 100 ms never trips the idle time-out; the deadline ends
+    // the request all the same.
+    cf::test::HostileHttp api([](const std::string&, const cf::test::HostileHttp::Send& send) {
+        if (!send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")) return;
+        while (send("\"")) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    });
+    cf::ApiLimits limits;
+    limits.idleMs = 1000;
+    limits.deadlineMs = 1500;
+    cf::test::StallWatch watch;
+    const GetResult r = get(api.base(), limits);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.ms >= 1400 && r.ms < 4000, qPrintable(QString::number(r.ms)));
+    QVERIFY2(watch.longestStallMs() <= cf::test::kMaxStallMs, qPrintable(QString::number(watch.longestStallMs())));
+}
+
+void WebApiClientTest::redirectsAreNotFollowed() {
+    // Another port of the same host answers as a good web API would; the
+    // host check must not reach it through a redirect.
+    HttpStub elsewhere([](const QString&) { return HttpStub::Reply{200, "\"OK\"", false}; });
+    for (const char* status : {"301 Moved", "302 Found", "307 Temporary Redirect", "308 Permanent Redirect"}) {
+        const std::string to = elsewhere.base().toStdString() + "api/SoftApi/Login";
+        cf::test::HostileHttp api([&](const std::string&, const cf::test::HostileHttp::Send& send) {
+            send(std::string("HTTP/1.1 ") + status + "\r\nLocation: " + to + "\r\nContent-Length: 4\r\n\r\n\"OK\"");
+        });
+        cf::TCheckHost check(api.base(), 0);
+        QSignalSpy done(&check, &cf::TCheckHost::finished);
+        check.start();
+        QVERIFY(done.wait(5000));
+        QVERIFY2(!check.Conned, status);
+        QVERIFY(elsewhere.requests.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(WebApiClientTest)
