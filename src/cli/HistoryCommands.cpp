@@ -87,9 +87,22 @@ int historyDemo(CliArgs& a) {
     if (n < 0) throw UsageError{"--count takes a whole number of draws"};
     THisManager his(a.dir);
     his.LoadHis();
-    const int added = appendDemoHistory(his, n, s, localNowSeconds());
+    const std::int64_t now = localNowSeconds();
+    const TDrawRec* last = his.getLast();
+    const std::string newest = last ? std::string(last->issue()) : std::string();
+    const int fit = demoDrawsThatFit(n, now, newest);
+    if (fit < n) {
+        // The history orders draws by a key without the century.
+        if (fit == 0 && isValidIssue(newest))
+            *a.out << "no draws fit: the history's newest draw " << newest
+                   << " lies outside the years 2000 to 2099, the only ones the history keeps in order\n";
+        else
+            *a.out << "only " << fit << " of the " << n << " draws fit: the history keeps draws in order from "
+                   << kFirstKeyedIssue << " to " << kLastKeyedIssue << ", so the run is cut there\n";
+    }
+    const int added = appendDemoHistory(his, n, s, now);
     if (added > 0) his.Save();
-    *a.out << "added " << added << ", refused " << n - added << "\n";
+    *a.out << "added " << added << ", refused " << fit - added << "\n";
     return kExitOk;
 }
 
@@ -112,7 +125,8 @@ const CliRegistrar reg{{"history",
                         "history export\n"
                         "history info\n"
                         "history demo --count N [--seed S]   (appends N made-up draws on the draw timetable,\n"
-                        "                        ending now, after the newest draw held)",
+                        "                        ending now, after the newest draw held; the history keeps\n"
+                        "                        draws of 2000 to 2099 in order, a longer run is cut there)",
                         historyCommand,
                         {"import", "demo"}}};
 

@@ -4,6 +4,10 @@
 #include "history/HisManager.h"
 #include "history/Timetable.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 namespace cf {
 
 namespace {
@@ -19,7 +23,63 @@ std::uint64_t mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// Draw times counted from 1970-01-01 001, kDrawsPerDay a day. Sequences
+// beyond the timetable (an imported issue may carry one) count as the day's
+// last, so that the index of the draw after them is one more.
+std::int64_t drawIndex(std::string_view issue) {
+    using namespace std::chrono;
+    auto num = [&](std::size_t pos, std::size_t len) {
+        int v = 0;
+        for (std::size_t i = pos; i < pos + len; ++i) v = v * 10 + (issue[i] - '0');
+        return v;
+    };
+    const year_month_day ymd{year{num(0, 4)}, month{static_cast<unsigned>(num(4, 2))},
+                             day{static_cast<unsigned>(num(6, 2))}};
+    const std::int64_t dayNumber = sys_days{ymd}.time_since_epoch().count();
+    return dayNumber * kDrawsPerDay + std::min(num(8, 3), kDrawsPerDay) - 1;
+}
+
+std::string issueOfIndex(std::int64_t index) {
+    using namespace std::chrono;
+    const std::int64_t dayNumber = index / kDrawsPerDay;  // indices of the keyed span are positive
+    const year_month_day ymd{sys_days{days{dayNumber}}};
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u%03d", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(index % kDrawsPerDay) + 1);
+    return buf;
+}
+
+struct DemoRun {
+    std::int64_t first = 0;  // draw index of the oldest draw
+    std::int64_t count = 0;
+};
+
+DemoRun planDemoRun(int count, std::int64_t localNow, std::string_view after) {
+    if (count <= 0) return {};
+    const std::int64_t lo = drawIndex(kFirstKeyedIssue), hi = drawIndex(kLastKeyedIssue);
+    const std::int64_t newest = std::min(drawIndex(issueAt(localNow)), hi);
+    DemoRun run;
+    run.count = std::max<std::int64_t>(0, std::min<std::int64_t>(count, newest - lo + 1));
+    run.first = newest - run.count + 1;
+    if (isValidIssue(after)) {
+        // Nothing sorts after a newest draw outside the span.
+        if (after < kFirstKeyedIssue || after > kLastKeyedIssue) return {};
+        const std::int64_t a = drawIndex(after);
+        if (run.count == 0 || run.first <= a) {
+            // The history reaches into the span: go on right after it.
+            run.first = a + 1;
+            run.count = std::min<std::int64_t>(count, hi - a);
+        }
+    }
+    return run;
+}
+
 }  // namespace
+
+int demoDrawsThatFit(int count, std::int64_t localNow, std::string_view after) {
+    return static_cast<int>(planDemoRun(count, localNow, after).count);
+}
 
 std::string demoNumber(std::uint64_t seed, std::string_view issue) {
     std::uint64_t key = 0;
@@ -34,18 +94,11 @@ std::string demoNumber(std::uint64_t seed, std::string_view issue) {
 }
 
 std::vector<DemoDraw> makeDemoDraws(int count, std::uint64_t seed, std::int64_t localNow, std::string_view after) {
+    const DemoRun run = planDemoRun(count, localNow, after);
     std::vector<DemoDraw> out;
-    if (count <= 0) return out;
-    std::vector<std::string> issues = pastIssues(count, localNow);
-    const bool hasAfter = isValidIssue(after);
-    if (hasAfter && issueKey(issues.front()) <= issueKey(after)) {
-        // The history reaches into the span: go on right after it.
-        issues.clear();
-        std::string issue(after);
-        for (int i = 0; i < count; ++i) issues.push_back(issue = nextIssue(issue));
-    }
-    out.reserve(issues.size());
-    for (std::string& issue : issues) {
+    out.reserve(static_cast<std::size_t>(run.count));
+    for (std::int64_t i = run.first; i < run.first + run.count; ++i) {
+        std::string issue = issueOfIndex(i);
         std::string number = demoNumber(seed, issue);
         out.push_back({std::move(issue), std::move(number)});
     }

@@ -19,10 +19,23 @@ struct DemoDraw {
 // The five digits of the demo draw of that issue.
 std::string demoNumber(std::uint64_t seed, std::string_view issue);
 
+// The span of issues a history keeps in order: the issue key leaves out the
+// century, so 19991231049 would sort after every draw of this century and
+// 21000101001 before them all.
+inline constexpr std::string_view kFirstKeyedIssue = "20000101001";
+inline constexpr std::string_view kLastKeyedIssue = "20991231049";
+
+// How many draws makeDemoDraws(count, seed, localNow, after) makes: count,
+// cut so that the run stays within the keyed span (a run ending at localNow
+// starts no earlier than kFirstKeyedIssue, a run going on after `after` ends
+// at kLastKeyedIssue at the latest), and 0 when `after` lies outside it.
+int demoDrawsThatFit(int count, std::int64_t localNow, std::string_view after = {});
+
 // count draws on the timetable, oldest first, ending with the latest draw
 // time at or before localNow (local seconds, see Timetable.h). Draws not
 // newer than `after` are not made: the run then starts right after it, and
-// may reach past localNow, so that count draws always follow `after`.
+// may reach past localNow, so that count draws always follow `after`. Only
+// demoDrawsThatFit(count, localNow, after) of them are made.
 std::vector<DemoDraw> makeDemoDraws(int count, std::uint64_t seed, std::int64_t localNow,
                                     std::string_view after = {});
 

@@ -1,6 +1,7 @@
 // chengfeng-service: a self-hostable stand-in for the maker's web API and
 // data service. See README.md beside this file for its options and rules.
 
+#include "history/DemoHistory.h"
 #include "platform/FileIo.h"
 #include "service/ConfigFile.h"
 #include "service/Credentials.h"
@@ -501,6 +502,11 @@ int main(int argc, char** argv) {
             const auto n = fillDemoHistory(*store, static_cast<int>(*demoHistory), localNowSeconds(), gen);
             if (n == 0)
                 std::fprintf(stderr, "chengfeng-service: --demo-history: the store already holds draws\n");
+            else if (n < *demoHistory)
+                std::fprintf(stderr,
+                             "chengfeng-service: generated %lld past draws, from %s on: issues are kept in order from "
+                             "2000 to 2099\n",
+                             static_cast<long long>(n), std::string(cf::kFirstKeyedIssue).c_str());
             else
                 std::fprintf(stderr, "chengfeng-service: generated %lld past draws\n", static_cast<long long>(n));
         }

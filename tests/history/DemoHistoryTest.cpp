@@ -1,9 +1,13 @@
 #include "TempDir.h"
 #include "history/DemoHistory.h"
 #include "history/DrawImport.h"
+#include "history/DrawRecord.h"
 #include "history/HisManager.h"
+#include "history/Timetable.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using cf::THisManager;
 using cf::test::TempDir;
@@ -37,4 +41,40 @@ TEST(DemoHistory, FollowsTheTimetableAndIsTheSameEverywhere) {
     EXPECT_EQ(h.getCount(), 250);
     EXPECT_EQ(cf::appendDemoHistory(h, 4, 9, 1549929000), 4);
     EXPECT_EQ(std::string(h.getLast()->issue()), "20190212004");
+}
+
+TEST(DemoHistory, StaysWithinTheYearsTheIssueKeyOrders) {
+    using namespace std::chrono;
+    // The fixed run ends with the last draw of 2019-02-11; a run asked to
+    // reach further back starts with the first draw of 2000.
+    const long days = (sys_days{2019y / February / 11} - sys_days{2000y / January / 1}).count() + 1;
+    const int all = static_cast<int>(days * cf::kDrawsPerDay);
+    auto run = cf::makeDemoDraws(2'000'000, 9);
+    ASSERT_EQ(run.size(), static_cast<std::size_t>(all));
+    EXPECT_EQ(run.front().issue, "20000101001");
+    EXPECT_EQ(run.back().issue, "20190211049");
+    EXPECT_EQ(cf::demoDrawsThatFit(2'000'000, 1549929000), all);
+    EXPECT_EQ(cf::demoDrawsThatFit(all, 1549929000), all);
+
+    struct Case {
+        const char* after;
+        int count, fit;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"20991231047", 5, 2, "20991231048"},  // a run going on ends with 2099
+        {"20191231060", 2, 2, "20200101001"},  // a sequence beyond the timetable ends its day
+        {"19991231049", 5, 0, ""},             // nothing sorts after a draw of 1999
+        {"21000101001", 5, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cf::demoDrawsThatFit(c.count, 1549929000, c.after), c.fit) << c.after;
+        auto after = cf::makeDemoDraws(c.count, 9, 1549929000, c.after);
+        ASSERT_EQ(after.size(), static_cast<std::size_t>(c.fit)) << c.after;
+        if (c.fit > 0) {
+            EXPECT_EQ(after.front().issue, c.first);
+        }
+        for (std::size_t i = 1; i < after.size(); ++i)
+            EXPECT_LT(cf::issueKey(after[i - 1].issue), cf::issueKey(after[i].issue)) << c.after;
+    }
 }

@@ -108,6 +108,36 @@ TEST(HistoryCli, DemoAppendsAfterTheNewestDraw) {
         EXPECT_LT(his.getRec(i - 1)->issue(), his.getRec(i)->issue()) << i;
 }
 
+TEST(HistoryCli, DemoSaysHowManyDrawsFitFrom2000On) {
+    TempDir dir;
+    const std::string d = dir.path().string();
+    // Half a million draws reach back before 2000: the run starts with the
+    // first draw of 2000 and the command says how many it made.
+    CliRun r = cli({"--dir", d, "history", "demo", "--count", "500000", "--seed", "3"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    cf::THisManager his(dir.path());
+    his.LoadHis();
+    const std::string n = std::to_string(his.getCount());
+    EXPECT_LT(his.getCount(), 500000);
+    EXPECT_EQ(r.out, "only " + n + " of the 500000 draws fit: the history keeps draws in order from 20000101001 to " +
+                         "20991231049, so the run is cut there\nadded " + n + ", refused 0\n");
+    EXPECT_EQ(std::string(his.getRec(0)->issue()), "20000101001");
+
+    // A history whose newest draw sorts after every later one takes nothing.
+    TempDir old;
+    old.write("Data.db", std::string("\x0b"
+                                     "19991231049"
+                                     "\x05"
+                                     "01234",
+                                     18));
+    r = cli({"--dir", old.path().string(), "history", "demo", "--count", "5"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "no draws fit: the history's newest draw 19991231049 lies outside the years 2000 to 2099, the only "
+              "ones the history keeps in order\nadded 0, refused 0\n");
+    EXPECT_EQ(old.read("Data.db").size(), 18u);
+}
+
 TEST(HistoryCli, InfoShowsOddBytesInStoredIssues) {
     TempDir dir;
     dir.write("Data.db", std::string("\x0b"
