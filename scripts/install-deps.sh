@@ -11,6 +11,8 @@ PACKAGES=(
   nettle-dev zlib1g-dev libmsgpack-cxx-dev nlohmann-json3-dev libzip-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   xvfb xauth fonts-wqy-microhei
+  # Qt's own texts in Chinese (loaded at start).
+  qt6-translations-l10n
   # Signing update archives (scripts/sign-update.sh) and its test.
   openssl
   # The installation and the Debian package: manual pages, the checks of

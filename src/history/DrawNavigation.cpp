@@ -42,8 +42,9 @@ std::string proposeNextIssue(std::string_view newest, std::chrono::year_month_da
     const year_month_day date{year{digitsAt(v, 0, 4)}, month{static_cast<unsigned>(digitsAt(v, 4, 2))},
                               day{static_cast<unsigned>(digitsAt(v, 6, 2))}};
     if (!date.ok()) return firstIssueOf(today);
+    // The numbering gives a day up to 120 issues, whatever the countdown's
+    // timetable says: a real day may hold more draws than the timetable.
     const int seq = digitsAt(v, 8, 3);
-    if (seq >= 1 && seq <= kDrawsPerDay) return nextIssue(v);
     if (seq < kMaxIssuesPerDay) return std::to_string(std::stoll(v) + 1);
     const year_month_day next{sys_days{date} + days{1}};
     if (static_cast<int>(next.year()) > 9999) return firstIssueOf(today);

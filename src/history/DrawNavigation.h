@@ -18,11 +18,9 @@ inline constexpr int kMaxIssuesPerDay = 120;
 
 // The issue proposed to follow `newest`, the newest issue held (empty when
 // the history is empty):
-// - on the timetable (a real date, sequence 001 to 049): the timetable's next
-//   issue, so 049 is followed by the next day's 001;
-// - a real date with another sequence s: s + 1 while s is below 120,
-//   otherwise the next calendar day's 001 (20190211059 -> 20190211060,
-//   20190211120 -> 20190212001, 20200228120 -> 20200229001);
+// - a real date with sequence s: s + 1 while s is below 120, otherwise the
+//   next calendar day's 001 (20190211049 -> 20190211050, 20190211059 ->
+//   20190211060, 20190211120 -> 20190212001, 20200228120 -> 20200229001);
 // - anything else (empty, not a number, not 11 digits, no real date, or a
 //   date past the year 9999): today's 001.
 std::string proposeNextIssue(std::string_view newest, std::chrono::year_month_day today);

@@ -80,6 +80,7 @@ private slots:
     void refusedDrawIsShownAndAnnounced();
     void manualEntryChecksAndAdds();
     void manualEntryProposesTodayWithoutHistory();
+    void manualEntryRefusedIsNotAnnounced();
     void historyTabListsTheNewest();
 
 private:
@@ -262,7 +263,7 @@ void DrawHeaderTest::refusedDrawIsShownAndAnnounced() {
 }
 
 void DrawHeaderTest::manualEntryChecksAndAdds() {
-    makeWindow({{"20190211048", "12345"}, {"20190211049", "12999"}});
+    makeWindow({{"20190211119", "12345"}, {"20190211120", "12999"}});
     m_w->show();
     TDrawHeaderController* h = header();
     h->btninput->click();
@@ -326,6 +327,43 @@ void DrawHeaderTest::manualEntryChecksAndAdds() {
     dlg->btnexit->click();
     QTRY_VERIFY(!dlg);
     QCOMPARE(m_w->his().getCount(), 3);
+}
+
+void DrawHeaderTest::manualEntryRefusedIsNotAnnounced() {
+    makeWindow({{"20190211048", "12345"}, {"20190211049", "12999"}});
+    m_w->show();
+    TDrawHeaderController* h = header();
+    h->btninput->click();
+    QPointer<cf::Tfmadd> dlg = h->manualEntry();
+    // The day goes on past the timetable's 49 draws.
+    QCOMPARE(dlg->txtqs->text(), QStringLiteral("20190211050"));
+    // The service pushes that issue while the dialog is open: the proposal
+    // follows.
+    h->addQs("20190211050", "55555");
+    QCOMPARE(dlg->txtqs->text(), QStringLiteral("20190211051"));
+
+    // An issue the history refuses (here one set by hand in the dialog):
+    // a message says so, nothing is shown, stored or announced.
+    const std::string before = m_dir->read("Data.db");
+    const std::size_t sounds = m_sent.size();
+    dlg->setIssue(QStringLiteral("20190211050"));
+    dlg->txthm->setText(QStringLiteral("00000"));
+    QString text;
+    int boxes = 0;
+    cf::test::whenShown<cf::Tfmmsg>(
+        [&](cf::Tfmmsg* box) {
+            text = box->lblmsg->text();
+            box->btnok->click();
+        },
+        &boxes);
+    m_tip->txtinfo->clear();
+    dlg->btnok->click();
+    QTRY_COMPARE(boxes, 1);
+    QCOMPARE(text, QStringLiteral("第 20190211050 期没有添加：历史记录中最新的一期已是第 20190211050 期。"));
+    QVERIFY(m_tip->txtinfo->text().isEmpty());
+    QCOMPARE(m_dir->read("Data.db"), before);
+    QCOMPARE(header()->txthm->text(), QStringLiteral("55555"));
+    QCOMPARE(m_sent.size(), sounds);
 }
 
 void DrawHeaderTest::manualEntryProposesTodayWithoutHistory() {

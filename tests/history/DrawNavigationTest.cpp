@@ -17,13 +17,12 @@ TEST(DrawNavigation, ProposedNextIssue) {
         const char* next;
     };
     for (const Case c : {
-             // On the timetable: the next draw, the last of the day rolls over.
+             // Up to 120 a day, whatever the countdown's timetable holds,
+             // with a real calendar.
              Case{"20190211001", "20190211002"},
              {"20190211048", "20190211049"},
-             {"20190211049", "20190212001"},
-             {"20190228049", "20190301001"},
-             {"20201231049", "20210101001"},
-             // Off the timetable: up to 120 a day, with a real calendar.
+             {"20190211049", "20190211050"},
+             {"20190228049", "20190228050"},
              {"20190211059", "20190211060"},
              {"20190211119", "20190211120"},
              {"20190211120", "20190212001"},

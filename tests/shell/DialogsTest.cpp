@@ -4,6 +4,7 @@
 #include "shell/dialogs/ui/Fmbase.h"
 #include "shell/dialogs/ui/InfoDlg.h"
 #include "shell/dialogs/ui/MsgBox.h"
+#include "shell/dialogs/ui/Skin.h"
 #include "shell/dialogs/ui/TipInfo.h"
 
 #include <QElapsedTimer>
@@ -100,8 +101,15 @@ void DialogsTest::sysMsgBox() {
     // An unknown style shows nothing.
     QCOMPARE(cf::ShowSysMsg(QStringLiteral("x"), QStringLiteral("y"), 7), 0);
 
-    whenShown<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Cancel)->click(); });
+    // Qt's own buttons speak Chinese once its texts are loaded.
+    QVERIFY(cf::installQtTranslations(*qApp));
+    QStringList buttons;
+    whenShown<QMessageBox>([&](QMessageBox* b) {
+        buttons << b->button(QMessageBox::Ok)->text() << b->button(QMessageBox::Cancel)->text();
+        b->button(QMessageBox::Cancel)->click();
+    });
     QCOMPARE(cf::ShowSysMsg(QStringLiteral("继续吗？"), QStringLiteral("提示"), 4), 2);
+    QCOMPARE(buttons, (QStringList{QStringLiteral("确定"), QStringLiteral("取消")}));
     whenShown<QMessageBox>([](QMessageBox* b) { b->button(QMessageBox::Ok)->click(); });
     QCOMPARE(cf::ShowSysMsg(QStringLiteral("继续吗？"), QStringLiteral("提示"), 4), 1);
 

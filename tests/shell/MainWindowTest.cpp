@@ -15,6 +15,7 @@
 #include "shell/ui/Application.h"
 #include "shell/ui/ClientFeatures.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/TrayMenu.h"
 #include "stats/ui/ReminderController.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -84,6 +86,10 @@ private slots:
     void sessionEndHidesThenEnds();
     void gripsResizeAndKeysAreSeenOnce();
     void linksOpenTheirPages();
+    void withoutATrayCloseMinimisesAndMenuOffersExit();
+    void trayThatGoesAwayBringsTheWindowBack();
+    void trayClickShowsTheWindow();
+    void soundChangesOnlyByItsButtonAndTheOptions();
 
 private:
     std::unique_ptr<Tfmshmain> makeWindow();
@@ -98,9 +104,12 @@ void MainWindowTest::init() {
     m_reports.clear();
     m_quits = 0;
     cf::setErrorReporter([this](const QString& t) { m_reports << t; });
+    // A desktop with a notification area, unless a test says otherwise.
+    cf::TTrayMenu::setAvailabilityProbe([] { return true; });
 }
 
 void MainWindowTest::cleanup() {
+    cf::TTrayMenu::setAvailabilityProbe({});
     cf::setErrorReporter({});
     m_dir.reset();
 }
@@ -270,12 +279,13 @@ void MainWindowTest::mutedStartFromSettings() {
     btn->click();
     QVERIFY(!sound->playSound());
 
-    // A saved change (the options dialog) takes effect at once.
+    // A saved change of the tips takes effect at once; the sound follows
+    // only its button and the options dialog.
     w->para().Set(keys::playsound, true);
     w->para().Set(keys::hidetip1, false);
     w->settings().save();
-    QVERIFY(sound->playSound());
-    QCOMPARE(btn->text(), QStringLiteral("关闭声音"));
+    QVERIFY(!sound->playSound());
+    QCOMPARE(btn->text(), QStringLiteral("打开声音"));
     QVERIFY(!w->findChild<QLabel*>("txttip1")->isHidden());
 }
 
@@ -286,7 +296,7 @@ void MainWindowTest::damagedSettingsAreReported() {
     auto w = makeWindow();
     QCOMPARE(m_reports,
              QStringList{QStringLiteral(
-                 "soft.dll: Invalid buffer size for decryption — the program starts with default settings")});
+                 "设置文件已损坏（soft.dll: Invalid buffer size for decryption），程序将使用默认设置启动。")});
     QVERIFY(feature<cf::TSoundController>(*w)->playSound());
     QCOMPARE(feature<cf::TReminderController>(*w)->itxdm, 5);
     w.reset();
@@ -528,6 +538,95 @@ void MainWindowTest::linksOpenTheirPages() {
     cf::TDesktopUrlOpener desktop;
     QVERIFY(!desktop.open(QUrl::fromLocalFile("/bin/sh")));
     QVERIFY(!desktop.open(QUrl("javascript:alert(1)")));
+}
+
+void MainWindowTest::withoutATrayCloseMinimisesAndMenuOffersExit() {
+    cf::TTrayMenu::setAvailabilityProbe([] { return false; });
+    auto w = makeWindow();
+    QVERIFY(!w->trayIcon());
+    QObject::disconnect(w.get(), &Tfmshmain::optionsRequested, nullptr, nullptr);
+    QSignalSpy options(w.get(), &Tfmshmain::optionsRequested);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    for (int round = 0; round < 2; ++round) {
+        w->findChild<QToolButton*>("closebtn")->click();
+        QVERIFY(w->isVisible());
+        QVERIFY(w->isMinimized());
+        QVERIFY(!w->bclose);
+        QCOMPARE(m_quits, 0);
+        w->ShowInstance();
+        QVERIFY(!w->isMinimized());
+    }
+    // "菜单" offers the options and "退出", which asks first.
+    w->findChild<QToolButton*>("sysmenubtn")->click();
+    QTRY_VERIFY(w->systemMenu()->isVisible());
+    w->systemMenu()->hide();
+    w->systemMenu()->findChild<QAction*>("sysoptions")->trigger();
+    QCOMPARE(options.count(), 1);
+    int boxes = 0;
+    whenShown<cf::Tfmmsg>([](cf::Tfmmsg* box) { box->btnok->click(); }, &boxes);
+    w->systemMenu()->findChild<QAction*>("sysexit")->trigger();
+    QCOMPARE(boxes, 1);
+    QCOMPARE(m_quits, 1);
+
+    // With a notification area "菜单" opens the options at once.
+    cf::TTrayMenu::setAvailabilityProbe([] { return true; });
+    auto w2 = makeWindow();
+    QObject::disconnect(w2.get(), &Tfmshmain::optionsRequested, nullptr, nullptr);
+    QSignalSpy options2(w2.get(), &Tfmshmain::optionsRequested);
+    w2->findChild<QToolButton*>("sysmenubtn")->click();
+    QCOMPARE(options2.count(), 1);
+    QVERIFY(!w2->systemMenu()->isVisible());
+}
+
+void MainWindowTest::trayThatGoesAwayBringsTheWindowBack() {
+    bool tray = true;
+    cf::TTrayMenu::setAvailabilityProbe([&tray] { return tray; });
+    auto w = makeWindow();
+    w->show();
+    w->close();
+    QVERIFY(!w->isVisible());
+    QTimer* watch = w->findChild<QTimer*>("tmrtray");
+    QVERIFY(watch && watch->isActive());
+    QTest::qWait(2500);  // the tray is still there
+    QVERIFY(!w->isVisible());
+    tray = false;
+    QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 5000);
+    QVERIFY(w->isMinimized());
+    QVERIFY(!w->bclose);
+    QCOMPARE(m_quits, 0);
+}
+
+void MainWindowTest::trayClickShowsTheWindow() {
+    auto w = makeWindow();
+    QVERIFY(w->trayIcon());
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+        w->show();
+        w->close();
+        QVERIFY(!w->isVisible());
+        emit w->trayIcon()->activated(reason);
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->bclose);
+    }
+}
+
+void MainWindowTest::soundChangesOnlyByItsButtonAndTheOptions() {
+    auto w = makeWindow();
+    auto* sound = feature<cf::TSoundController>(*w);
+    auto* btn = w->findChild<QToolButton*>("btnsound");
+    QVERIFY(sound->playSound());
+    btn->click();
+    QVERIFY(!sound->playSound());
+    // Another feature saves the settings (a reminder option, a closed tip):
+    // the sound stays off, and the other way round.
+    w->settings().save();
+    QVERIFY(!sound->playSound());
+    btn->click();
+    QVERIFY(sound->playSound());
+    w->settings().para().Set(keys::playsound, false);
+    w->settings().save();
+    QVERIFY(sound->playSound());
+    QCOMPARE(btn->text(), QStringLiteral("关闭声音"));
 }
 
 int main(int argc, char** argv) {

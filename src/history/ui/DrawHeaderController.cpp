@@ -214,21 +214,32 @@ void TDrawHeaderController::ShowLatest() {
     if (const TDrawRec* last = m_ctx.history().getLast()) ShowDraw(last->issue(), last->number());
 }
 
-void TDrawHeaderController::addQs(const std::string& issue, const std::string& number) {
+bool TDrawHeaderController::addQs(const std::string& issue, const std::string& number, RefusedDraw refused) {
     THisManager& his = m_ctx.history();
     his.MoveLast();
-    if (his.addHis(issue, number)) {
+    const bool stored = his.addHis(issue, number);
+    if (stored) {
         try {
             his.Save();
         } catch (const std::exception& e) {
             // The draw stays in memory; the file keeps what it held.
             reportError(describeException(e));
         }
+        // An open manual entry proposes the issue after the new newest.
+        if (fmadd) fmadd->setIssue(QString::fromStdString(proposedIssue()));
+    } else if (refused == RefusedDraw::Drop) {
+        return false;
     }
     emit countdownRestartRequested();
     ShowDraw(issue, number);
     emit trendRefreshRequested();
     emit soundRequested(1);
+    return stored;
+}
+
+std::string TDrawHeaderController::proposedIssue() const {
+    const TDrawRec* last = m_ctx.history().getLast();
+    return proposeNextIssue(last ? last->issue() : std::string_view(), localDate(localNowSeconds()));
 }
 
 void TDrawHeaderController::setCountdownText(const QString& t) {
@@ -257,17 +268,23 @@ void TDrawHeaderController::btncurqsClick() {
 }
 
 void TDrawHeaderController::btninputClick() {
-    const TDrawRec* last = m_ctx.history().getLast();
-    const std::string next =
-        proposeNextIssue(last ? last->issue() : std::string_view(), localDate(localNowSeconds()));
     if (!fmadd) {
         fmadd = new Tfmadd(m_ctx.mainWidget());
         connect(fmadd, &Tfmadd::entered, this, [this](const QString& issue, const QString& digits) {
-            addQs(issue.toStdString(), digits.toStdString());
-            m_ctx.showTip(QStringLiteral("添加成功！"), 1000);
+            if (addQs(issue.toStdString(), digits.toStdString(), RefusedDraw::Drop)) {
+                m_ctx.showTip(QStringLiteral("添加成功！"), 1000);
+                return;
+            }
+            // Not newer than the newest held (it may have arrived from the
+            // service while the dialog was open): nothing was added.
+            const TDrawRec* last = m_ctx.history().getLast();
+            const QString newest = last ? text(last->issue()) : QString();
+            m_ctx.showMessage(
+                QStringLiteral("第 %1 期没有添加：历史记录中最新的一期已是第 %2 期。").arg(issue, newest),
+                QStringLiteral("提示"), 1);
         });
     }
-    fmadd->setIssue(QString::fromStdString(next));
+    fmadd->setIssue(QString::fromStdString(proposedIssue()));
     fmadd->showOver();
 }
 

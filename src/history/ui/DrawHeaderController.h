@@ -44,10 +44,13 @@ public:
     explicit TDrawHeaderController(IClientContext& ctx, QObject* parent = nullptr);
     ~TDrawHeaderController() override;
 
-    // The path of every new draw (pushed or typed in). A draw the history
-    // refuses (not newer than the newest held) is not stored, but is still
-    // shown and announced.
-    void addQs(const std::string& issue, const std::string& number);
+    // The path of every new draw (pushed or typed in). A pushed draw the
+    // history refuses (not newer than the newest held) is not stored, but is
+    // still shown and announced. A draw typed in (RefusedDraw::Drop) that the
+    // history refuses is neither shown nor announced. True when the draw was
+    // stored.
+    enum class RefusedDraw { Announce, Drop };
+    bool addQs(const std::string& issue, const std::string& number, RefusedDraw refused = RefusedDraw::Announce);
     // Restarts the countdown and shows the newest draw held (after the
     // history was taken over from the data service).
     void ShowLatest();
@@ -101,6 +104,8 @@ signals:
 
 private:
     void step(int headerStep);
+    // The issue the manual entry proposes: the one after the newest held.
+    std::string proposedIssue() const;
     void setNumber(const QString& number);
     void buildHistoryTab();
 

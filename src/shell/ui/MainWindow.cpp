@@ -17,10 +17,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QSessionManager>
 #include <QTabWidget>
@@ -86,7 +88,7 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
         reportError(describeException(e));
     }
     if (const auto& err = para().loadError())
-        reportError(QString::fromStdString(*err) + QStringLiteral(" — the program starts with default settings"));
+        reportError(QStringLiteral("设置文件已损坏（%1），程序将使用默认设置启动。").arg(QString::fromStdString(*err)));
     m_dispatch = new TMessageDispatch(this);
     m_dispatch->own(WM_SHOWINSTANCE, this, [this](TMsgEvent&) { ShowInstance(); });
     bclose = false;
@@ -114,7 +116,7 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
 
     connect(topbox, &TTitleStrip::topClicked, this, &Tfmshmain::ToggleTop);
     connect(topbox, &TTitleStrip::supportClicked, this, [this] { request(&Tfmshmain::supportRequested); });
-    connect(topbox, &TTitleStrip::menuClicked, this, [this] { request(&Tfmshmain::optionsRequested, 0); });
+    connect(topbox, &TTitleStrip::menuClicked, this, &Tfmshmain::MenuClicked);
     connect(topbox, &TTitleStrip::minimiseClicked, this, [this] { showMinimized(); });
     connect(topbox, &TTitleStrip::maximiseClicked, this, &Tfmshmain::ToggleMaximise);
     connect(topbox, &TTitleStrip::closeClicked, this, [this] { close(); });
@@ -125,6 +127,20 @@ Tfmshmain::Tfmshmain(std::filesystem::path programDir, QWidget* parent)
     connect(m_tray, &TTrayMenu::filterRequested, this, [this] { request(&Tfmshmain::filterRequested); });
     connect(m_tray, &TTrayMenu::historyRefreshRequested, this, &Tfmshmain::RefreshHistory);
     connect(m_tray, &TTrayMenu::exitRequested, this, &Tfmshmain::ExitWithConfirm);
+    m_sysmenu = new QMenu(this);
+    m_sysmenu->setObjectName(QStringLiteral("sysmenu"));
+    QAction* options = m_sysmenu->addAction(QStringLiteral("参数设置"));
+    options->setObjectName(QStringLiteral("sysoptions"));
+    m_sysmenu->addSeparator();
+    QAction* exit = m_sysmenu->addAction(QStringLiteral("退出"));
+    exit->setObjectName(QStringLiteral("sysexit"));
+    connect(options, &QAction::triggered, this, [this] { request(&Tfmshmain::optionsRequested, 0); });
+    connect(exit, &QAction::triggered, this, &Tfmshmain::ExitWithConfirm);
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setObjectName(QStringLiteral("tmrtray"));
+    m_trayWatch->setInterval(2000);
+    connect(m_trayWatch, &QTimer::timeout, this, &Tfmshmain::CheckTray);
+    m_trayWatch->start();
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         try {
@@ -223,20 +239,10 @@ void Tfmshmain::buildBody(QVBoxLayout* root) {
     rectplay->setAttribute(Qt::WA_StyledBackground);
     auto* pl = new QVBoxLayout(rectplay);
     pl->setContentsMargins(0, 0, 0, 0);
+    // The panel embedded trend windows fill: black, without a bevel.
     pnlplay = new QWidget(rectplay);
     pnlplay->setObjectName(QStringLiteral("pnlplay"));
-    auto* ppl = new QVBoxLayout(pnlplay);
-    ppl->addStretch();
-    auto* pic = new QLabel(pnlplay);
-    pic->setObjectName(QStringLiteral("imgplay"));
-    pic->setPixmap(skinPixmap(QStringLiteral("play-bg"), QSize(240, 120)));
-    pic->setAlignment(Qt::AlignCenter);
-    ppl->addWidget(pic);
-    auto* hint = new QLabel(QStringLiteral("趋势窗口显示区"), pnlplay);
-    hint->setObjectName(QStringLiteral("lblplayhint"));
-    hint->setAlignment(Qt::AlignCenter);
-    ppl->addWidget(hint);
-    ppl->addStretch();
+    pnlplay->setAttribute(Qt::WA_StyledBackground);
     pl->addWidget(pnlplay);
     hl->addWidget(rectplay, 1);
 
@@ -326,8 +332,25 @@ void Tfmshmain::ExitWithConfirm() {
 }
 
 void Tfmshmain::ExitNow() {
+    m_ending = true;
     bclose = true;
     close();
+}
+
+void Tfmshmain::MenuClicked() {
+    if (TTrayMenu::available()) {
+        request(&Tfmshmain::optionsRequested, 0);
+        return;
+    }
+    const QWidget* button = topbox->findChild<QWidget*>(QStringLiteral("sysmenubtn"));
+    m_sysmenu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos());
+}
+
+void Tfmshmain::CheckTray() {
+    if (m_ending || isVisible() || !bclose || TTrayMenu::available()) return;
+    qCInfo(lcShell) << "the notification area is gone: the window comes back minimised";
+    bclose = false;
+    showMinimized();
 }
 
 void Tfmshmain::RefreshHistory() {
@@ -341,6 +364,7 @@ void Tfmshmain::RefreshHistory() {
 void Tfmshmain::SessionEnding() {
     // The system's logout is never held up: the window hides and the
     // program ends a second later.
+    m_ending = true;
     hide();
     bclose = true;
     QTimer::singleShot(1000, this, [this] { m_quit(); });
@@ -410,8 +434,15 @@ void Tfmshmain::closeEvent(QCloseEvent* e) {
         m_quit();
         return;
     }
-    // Refused: the program goes on in the tray.
     e->ignore();
+    if (!TTrayMenu::available()) {
+        // Nothing on screen could bring a hidden window back: it goes to
+        // the task bar instead, and "退出" stays in reach under "菜单".
+        showMinimized();
+        qCInfo(lcShell) << "minimised (no notification area)";
+        return;
+    }
+    // Refused: the program goes on in the tray.
     bclose = true;
     hide();
     qCInfo(lcShell) << "hidden";

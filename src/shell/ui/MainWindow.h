@@ -2,7 +2,8 @@
 // The main window: the only long-lived window, the owner of the shared
 // objects (settings store, history store, the message owners) and of the
 // features, and the wiring between them. Borderless and skinned; closing it
-// hides it in the tray, a confirmed exit ends the program.
+// hides it in the tray (minimises it when the desktop has no notification
+// area), a confirmed exit ends the program.
 //
 // Regions, from the top: the title strip `topbox` (caption, buttons, the draw
 // header place `laydraw` and the user panel place `layuser`); the left column
@@ -24,6 +25,7 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -101,6 +103,8 @@ public:
     QWidget* playPanel() const { return pnlplay; }
     QMenu* trayMenu() const;
     QSystemTrayIcon* trayIcon() const;
+    // "菜单" without a notification area: 参数设置 and 退出.
+    QMenu* systemMenu() const { return m_sysmenu; }
 
     // --- The window's own state ------------------------------------------
     bool bclose = false;  // a real exit is pending: the next close ends the program
@@ -140,6 +144,11 @@ protected:
 
 private:
     void buildBody(QVBoxLayout* root);
+    // "菜单": the options dialog, or, without a notification area to exit
+    // from, a menu with the options and "退出".
+    void MenuClicked();
+    // Hidden in a notification area that has gone: back on the task bar.
+    void CheckTray();
     void setTopMost(bool on);
     // Emits the signal, or says the feature is not available yet.
     template <typename Signal, typename... Args>
@@ -157,6 +166,9 @@ private:
     TTitleStrip* topbox;
     TStatusStrip* laystatus;
     TTrayMenu* m_tray;
+    QMenu* m_sysmenu;
+    QTimer* m_trayWatch;
+    bool m_ending = false;
     QWidget* mainright;
     QWidget* laysel;
     QWidget* laywinbar;

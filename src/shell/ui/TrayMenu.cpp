@@ -9,6 +9,21 @@
 
 namespace cf {
 
+namespace {
+std::function<bool()>& probe() {
+    static std::function<bool()> p;
+    return p;
+}
+}  // namespace
+
+bool TTrayMenu::available() {
+    return probe() ? probe()() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TTrayMenu::setAvailabilityProbe(std::function<bool()> p) {
+    probe() = std::move(p);
+}
+
 TTrayMenu::TTrayMenu(QWidget* parent, const QString& toolTip) : QObject(parent) {
     setObjectName(QStringLiteral("traymenu"));
     popsys = new QMenu(parent);
@@ -28,13 +43,13 @@ TTrayMenu::TTrayMenu(QWidget* parent, const QString& toolTip) : QObject(parent) 
     connect(n10, &QAction::triggered, this, &TTrayMenu::historyRefreshRequested);
     connect(n3, &QAction::triggered, this, &TTrayMenu::exitRequested);
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!available()) return;
     TrayIcon1 = new QSystemTrayIcon(skinIcon(QStringLiteral("logo"), QSize(32, 32)), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(toolTip);
     TrayIcon1->setContextMenu(popsys);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick) emit showRequested();
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) emit showRequested();
     });
     TrayIcon1->show();
 }

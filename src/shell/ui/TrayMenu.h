@@ -1,11 +1,14 @@
 #pragma once
 // The notification-area icon `TrayIcon1` and its menu `popsys`: 显示界面,
 // 号码过滤, 刷新历史记录, 退出. It only reports; the main window wires the items.
-// Without a notification area (some desktops, headless runs) the menu exists
-// and the icon does not; a hidden window then comes back by starting the
-// program again.
+// A click on the icon (the norm on Linux desktops) or a double click shows
+// the window. Without a notification area (some desktops, headless runs) the
+// menu exists and the icon does not; the main window then minimises instead
+// of hiding (see available()).
 
 #include <QObject>
+
+#include <functional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -18,6 +21,13 @@ class TTrayMenu : public QObject {
 public:
     // parent: the main window (parent of the menu).
     explicit TTrayMenu(QWidget* parent, const QString& toolTip);
+
+    // Whether the desktop has a notification area now (it can come and go
+    // while the program runs).
+    static bool available();
+    // Replaces the desktop's answer (tests fake a tray present or absent);
+    // an empty function restores it.
+    static void setAvailabilityProbe(std::function<bool()> probe);
 
     QMenu* menu() const { return popsys; }
     QSystemTrayIcon* icon() const { return TrayIcon1; }

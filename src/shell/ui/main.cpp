@@ -92,13 +92,14 @@ int main(int argc, char** argv) {
         dirLock = cf::DirectoryLock::acquire(programDir, cf::DirectoryLock::Holder::Client,
                                              {std::chrono::milliseconds(0), std::chrono::milliseconds(5000)});
         if (!dirLock.held())
-            dirInUse = QStringLiteral("the directory is in use: %1").arg(QString::fromStdString(programDir.string()));
+            dirInUse = QStringLiteral("程序目录正被另一个程序使用：%1").arg(QString::fromStdString(programDir.string()));
     } catch (const cf::StreamError& e) {
         // A directory nobody may write in: nothing to guard.
         qCWarning(lcShell) << "no directory lock:" << e.describe().c_str();
     }
 
     cf::applySkin(app);
+    if (!cf::installQtTranslations(app)) qCInfo(lcShell) << "Qt's Chinese texts (qtbase_zh_CN) not found";
     std::unique_ptr<cf::Tfmshmain> fmshmain;
     try {
         fmshmain = std::make_unique<cf::Tfmshmain>(programDir);

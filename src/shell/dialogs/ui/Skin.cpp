@@ -3,6 +3,8 @@
 #include "resources/ui/Resources.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -12,6 +14,20 @@ namespace cf {
 
 void initSkin() {
     initResources();
+}
+
+bool installQtTranslations(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    const QString name = QStringLiteral("qtbase_zh_CN");
+    const bool loaded =
+        translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        translator->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"));
+    if (!loaded) {
+        delete translator;
+        return false;
+    }
+    app.installTranslator(translator);
+    return true;
 }
 
 void applySkin(QApplication& app) {

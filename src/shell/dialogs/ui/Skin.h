@@ -8,9 +8,16 @@
 #include <QString>
 
 class QApplication;
+class QCoreApplication;
 class QToolButton;
 
 namespace cf {
+
+// Loads Qt's own texts in Chinese (qtbase_zh_CN: the buttons of system-style
+// boxes, the standard dialogs) from Qt's translations folder, else from
+// "translations" beside the executable (a copy that ships its own Qt). False
+// when none was found; the texts then stay English.
+bool installQtTranslations(QCoreApplication& app);
 
 // Loads the resources and sets the application's style sheet and font.
 void applySkin(QApplication& app);

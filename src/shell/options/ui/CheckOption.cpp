@@ -20,7 +20,9 @@ void TCheckOption::readSettings(const TMyPara& para) {
 }
 
 void TCheckOption::writeSettings(TMyPara& para) {
-    if (m_box) para.Set(m_key, m_box->isChecked());
+    if (!m_box) return;
+    para.Set(m_key, m_box->isChecked());
+    emit written(m_box->isChecked());
 }
 
 }  // namespace cf

@@ -22,6 +22,10 @@ public:
     void readSettings(const TMyPara& para) override;
     void writeSettings(TMyPara& para) override;
 
+signals:
+    // The user confirmed the dialog: the value was written to the settings.
+    void written(bool checked);
+
 private:
     QString m_title;
     QString m_name;

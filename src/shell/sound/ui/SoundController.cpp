@@ -14,10 +14,10 @@ const char* const kAlias = "mysound";
 TSoundController::TSoundController(IClientContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("sound"));
     setMediaDevice(std::make_unique<TQtMediaDevice>());
+    // From the setting at start; afterwards only the status strip's button
+    // and the options dialog's confirmation change it (setPlaySound), never
+    // another feature's save of the settings.
     bPlaySound = ctx.settings().get(settings::keys::playsound);
-    // A saved change of the options takes effect at once.
-    connect(&ctx.settings(), &TSettingsStore::saved, this,
-            [this] { setPlaySound(m_ctx.settings().get(settings::keys::playsound)); });
 }
 
 TSoundController::~TSoundController() = default;

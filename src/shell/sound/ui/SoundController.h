@@ -1,6 +1,7 @@
 #pragma once
-// The sound feature: whether sounds play (`bPlaySound`, setting "playsound",
-// toggled for the run by the status strip's button), the player
+// The sound feature: whether sounds play (`bPlaySound`, setting "playsound"
+// at start, toggled for the run by the status strip's button and set by the
+// options dialog's "播放软件提示音" when the dialog is confirmed), the player
 // `objsoundplay` (alias "mysound") and the sound request: sound n is
 // data/<n>.mp3 beside the program (1 a new draw, 2 a new reminder). A new
 // request stops the sound still playing and starts its own from the
@@ -25,6 +26,8 @@ public:
     bool playSound() const { return bPlaySound; }
     // The status strip's toggle: for this run only, the setting stays.
     void toggle();
+    // The options dialog's confirmation.
+    void setPlaySound(bool on);
     // The sound request.
     void PlaySound(int n);
 
@@ -37,8 +40,6 @@ signals:
     void playSoundChanged(bool on);
 
 private:
-    void setPlaySound(bool on);
-
     IClientContext& m_ctx;
     bool bPlaySound = true;
     std::unique_ptr<IMediaCommands> m_device;

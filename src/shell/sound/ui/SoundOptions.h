@@ -1,7 +1,7 @@
 #pragma once
 // The sound feature's part of the options dialog, on "常规设置": the check box
-// `chksound` "播放软件提示音" for the setting "playsound". The feature follows
-// a change when the settings are saved.
+// `chksound` "播放软件提示音" for the setting "playsound". The feature takes
+// the value when the dialog is confirmed (written()).
 
 #include "shell/options/ui/CheckOption.h"
 
