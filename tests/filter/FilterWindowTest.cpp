@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -47,6 +49,7 @@ private slots:
 
     void opensOnceFromTrayAndButton();
     void layoutFollowsStarsAndMode();
+    void checkListsTickOncePerClick();
     void generatesFromTheControls();
     void copyAndViewTrend();
     void screenshot();
@@ -134,6 +137,38 @@ void FilterWindowTest::layoutFollowsStarsAndMode() {
     QCoreApplication::processEvents();
     for (int i = 1; i < 5; ++i) QVERIFY(!w->columns[std::size_t(i)]->isVisible());
     QCOMPARE(w->laydel->x(), killAtColumn2);
+    // Back to its own width once fewer columns and sums need less room.
+    QVERIFY(w->width() > 696);
+    clickStars(w, 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->width(), 696);
+}
+
+void FilterWindowTest::checkListsTickOncePerClick() {
+    // A click on the box itself and a click beside it on the row each flip
+    // the row's check exactly once, in every list.
+    Tfmsh* w = open();
+    click(w->RadioButton5);
+    clickStars(w, 5);
+    QCoreApplication::processEvents();
+    std::vector<QListWidget*> lists(w->lbsel.begin(), w->lbsel.end());
+    lists.push_back(w->lbdel);
+    for (QListWidget* list : lists) {
+        QListWidgetItem* item = list->item(3);
+        const QRect row = list->visualItemRect(item);
+        QStyleOptionViewItem opt;
+        opt.initFrom(list);
+        opt.rect = row;
+        opt.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+        for (const QPoint at : {box.center(), QPoint(row.right() - 4, row.center().y())}) {
+            const Qt::CheckState before = item->checkState();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QVERIFY2(item->checkState() != before, qPrintable(list->objectName()));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(item->checkState(), before);
+        }
+    }
 }
 
 void FilterWindowTest::generatesFromTheControls() {

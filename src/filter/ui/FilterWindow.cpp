@@ -195,10 +195,13 @@ QWidget* Tfmsh::buildColumn(int index, const QString& header, QListWidget*& list
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int d = 0; d < 10; ++d) {
         auto* item = new QListWidgetItem(QString::number(d), list);
-        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        // The row's check is flipped by the click handler below only: were
+        // the item user-checkable too, a click on the box itself would flip
+        // it twice.
+        item->setFlags(Qt::ItemIsEnabled);
         item->setCheckState(Qt::Unchecked);
     }
-    // A click anywhere on a row flips its check.
+    // A click anywhere on a row, its box included, flips its check once.
     connect(list, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
@@ -308,6 +311,13 @@ void Tfmsh::relayout() {
     txt1->setText(direct ? QStringLiteral("第一位") : QStringLiteral("胆码"));
     // The kill column follows the last shown banker column.
     for (int i = 1; i < 5; ++i) columns[std::size_t(i)]->setVisible(direct && i < n);
+    // Fewer columns: the window goes back to its own width (more columns
+    // widen it by themselves).
+    if (QLayout* l = layout()) {
+        l->activate();
+        const int want = std::max(kClientW, minimumSizeHint().width());
+        if (width() > want && !isMaximized()) resize(want, height());
+    }
 }
 
 TFilterChoices Tfmsh::readChoices() const {
