@@ -1,5 +1,7 @@
 #include "stats/NumberSet.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -29,7 +31,8 @@ void TNumberSet::Assign(int stars, const std::vector<std::string>& lines) {
         auto junk = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
         const auto first = std::find_if_not(text.begin(), text.end(), junk);
         const auto last = std::find_if_not(text.rbegin(), text.rend(), junk).base();
-        m_trimmedLength = first < last ? static_cast<std::size_t>(last - first) : 0;
+        // Characters, not bytes: a Chinese character in the list counts once.
+        m_trimmedLength = first < last ? utf8Length(std::string_view(&*first, std::size_t(last - first))) : 0;
         // The digits of the text, as a bitset indexed by the digit.
         m_bits.assign(1, 0);
         for (int d = 0; d < 10; ++d)

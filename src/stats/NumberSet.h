@@ -31,8 +31,8 @@ public:
     int Stars() const { return m_stars; }
     // The number of lines given to Assign.
     std::size_t LineCount() const { return m_lineCount; }
-    // 1 star: the length of the list's text once blanks and line breaks are
-    // trimmed from both ends (the number of chosen digits).
+    // 1 star: the length in characters of the list's text once blanks and
+    // line breaks are trimmed from both ends (the number of chosen digits).
     std::size_t TrimmedTextLength() const { return m_trimmedLength; }
 
     // 1 star: whether the byte occurs in the list's text.

@@ -10,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +34,7 @@ private slots:
     void tipRunsItsPhases();
     void secondTipInterruptsTheFirst();
     void generalHandlerReportsAndGoesOn();
+    void tipFitsItsText();
 };
 
 void DialogsTest::msgBoxResults_data() {
@@ -280,6 +283,58 @@ void DialogsTest::generalHandlerReportsAndGoesOn() {
         &boxes);
     QTRY_COMPARE(boxes, 1);
     QCOMPARE(boxText, QStringLiteral("Invalid buffer size for decryption"));
+}
+
+void DialogsTest::tipFitsItsText() {
+    cf::applySkin(*qApp);
+    cf::Tfmtipinfo tip;
+    // The whole text fits the label, and no piece that cannot be broken is
+    // wider than it.
+    auto fits = [&] {
+        const QLabel* l = tip.txtinfo;
+        const QFontMetrics fm(l->font());
+        const QString t = l->text();
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, t);
+        for (qsizetype at = 0, next; at < t.size(); at = next) {
+            next = lines.toNextBoundary();
+            if (next <= at) next = t.size();
+            if (fm.horizontalAdvance(t.mid(at, next - at).trimmed()) > l->width()) return false;
+        }
+        return l->heightForWidth(l->width()) <= l->height();
+    };
+    // A short text: the standard panel.
+    tip.ShowTip(QStringLiteral("添加成功！"), 1000);
+    QCOMPARE(tip.size(), QSize(291, 126));
+    QCOMPARE(tip.Rectangle1->geometry(), QRect(43, 27, 192, 71));
+
+    // A long sentence: wider, then taller; every word whole.
+    const QString words = QStringLiteral("the quick brown fox jumps over the lazy dog ").repeated(6).trimmed();
+    tip.ShowTip(words, 1000);
+    QVERIFY(tip.Rectangle1->width() > 192 && tip.Rectangle1->width() <= 420);
+    QVERIFY(tip.Rectangle1->height() > 71);
+    QCOMPARE(tip.txtinfo->text(), words);
+    QVERIFY(fits());
+    QVERIFY(tip.mask().boundingRect().contains(tip.Rectangle1->geometry().adjusted(0, 0, 3, 3)));
+
+    const QString chinese = QStringLiteral("连接数据服务器失败，请检查网络设置后重试。").repeated(4);
+    tip.ShowTip(chinese, 1000);
+    QCOMPARE(tip.txtinfo->text(), chinese);
+    QVERIFY(fits());
+
+    // A long address: its middle goes, its start and end stay.
+    const QString url = QStringLiteral("打开失败：https://example.com/") + QString(300, QLatin1Char('a')) +
+                        QStringLiteral("/end.html");
+    tip.ShowTip(url, 1000);
+    QVERIFY(tip.txtinfo->text().contains(QStringLiteral("…")));
+    QVERIFY(tip.txtinfo->text().startsWith(QStringLiteral("打开失败：https://")));
+    QVERIFY(tip.txtinfo->text().endsWith(QStringLiteral("end.html")));
+    QVERIFY(fits());
+    if (const QString shots = qEnvironmentVariable("CF_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        tip.ShowTip(chinese, 1000);
+        tip.txtinfo->show();
+        tip.opacity->setOpacity(1);
+        tip.grab().save(shots + QStringLiteral("/tip-long.png"));
+    }
 }
 
 int main(int argc, char** argv) {

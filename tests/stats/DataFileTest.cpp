@@ -447,3 +447,14 @@ TEST(DataFile, NameIsTrimmed) {
     EXPECT_EQ(held->RecordCount(), 0);
     EXPECT_TRUE(held->GetSLYIL().empty());
 }
+
+TEST(DataFile, OneStarTheoryCountsCharactersNotBytes) {
+    // A list holding Chinese counts each character once: "7中" chooses two,
+    // not four.
+    TNumberSet set;
+    set.Assign(1, {" 7中 "});
+    EXPECT_EQ(set.TrimmedTextLength(), 2u);
+    EXPECT_FLOAT_EQ(TheoryMiss(1, set), 0.8f);
+    set.Assign(1, {"0358"});
+    EXPECT_FLOAT_EQ(TheoryMiss(1, set), 0.6f);
+}

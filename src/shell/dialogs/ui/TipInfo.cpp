@@ -11,8 +11,11 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QTextBoundaryFinder>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace cf {
 
@@ -22,6 +25,10 @@ constexpr int kTipW = 291;
 constexpr int kTipH = 126;
 const QRect kPanel(43, 27, 192, 71);
 constexpr qreal kRadius = 5.0;
+// A longer text widens the panel up to this, then wraps and grows it down.
+constexpr int kMaxPanelW = 420;
+constexpr int kPadX = 10;
+constexpr int kPadY = 8;
 
 QPointer<Tfmtipinfo> g_tip;
 
@@ -49,13 +56,14 @@ protected:
 class TipLayer : public QWidget {
 public:
     using QWidget::QWidget;
+    QRect panel = kPanel;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        const QRectF base = QRectF(kPanel).translated(1.5, 1.5);
+        const QRectF base = QRectF(panel).translated(1.5, 1.5);
         // Softness: a few widening rings whose alpha adds up to about 0.6.
         constexpr int rings = 4;
         for (int i = rings; i >= 1; --i) {
@@ -66,7 +74,47 @@ protected:
     }
 };
 
+// The window's shape: only the panel and its shadow.
+QBitmap tipShape(QSize window, const QRect& panel) {
+    QBitmap shape(window);
+    shape.clear();
+    QPainter p(&shape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    p.drawRoundedRect(QRectF(panel).adjusted(-1, -1, 4, 4), kRadius + 1, kRadius + 1);
+    return shape;
+}
+
 }  // namespace
+
+TipGeometry tipGeometry(const QString& text, const QFont& font) {
+    const QFontMetrics fm(font);
+    const int maxTextW = kMaxPanelW - 2 * kPadX;
+    // A piece that cannot be broken (a long address) and is too long for
+    // the widest panel loses its middle; everything else wraps where lines
+    // may break (between words, between Chinese characters).
+    TipGeometry g;
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype next = lines.toNextBoundary();
+        if (next < 0 || next <= at) next = text.size();
+        const QString piece = text.mid(at, next - at);
+        g.text += fm.horizontalAdvance(piece.trimmed()) > maxTextW
+                      ? fm.elidedText(piece.trimmed(), Qt::ElideMiddle, maxTextW) +
+                            (piece.back().isSpace() ? QString(piece.back()) : QString())
+                      : piece;
+        at = next;
+    }
+    int natural = 0;
+    for (const QString& line : g.text.split(QLatin1Char('\n')))
+        natural = std::max(natural, fm.horizontalAdvance(line));
+    const int textW = std::clamp(natural + 2, kPanel.width() - 2 * kPadX, maxTextW);
+    const int textH = fm.boundingRect(QRect(0, 0, textW, 100000), Qt::TextWordWrap | Qt::AlignCenter, g.text).height();
+    g.panel = QRect(kPanel.topLeft(), QSize(textW + 2 * kPadX, std::max(kPanel.height(), textH + 2 * kPadY)));
+    g.window = QSize(g.panel.right() + 1 + (kTipW - kPanel.right() - 1), g.panel.bottom() + 1 + (kTipH - kPanel.bottom() - 1));
+    return g;
+}
 
 Tfmtipinfo::Tfmtipinfo(QWidget* anchor)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -79,17 +127,10 @@ Tfmtipinfo::Tfmtipinfo(QWidget* anchor)
     setFixedSize(kTipW, kTipH);
     // Only the panel and its shadow belong to the window: where the desktop
     // cannot blend a translucent window, the rest would show as a dark box.
-    QBitmap shape(kTipW, kTipH);
-    shape.clear();
-    {
-        QPainter p(&shape);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::color1);
-        p.drawRoundedRect(QRectF(kPanel).adjusted(-1, -1, 4, 4), kRadius + 1, kRadius + 1);
-    }
-    setMask(shape);
+    setMask(tipShape(size(), kPanel));
 
     auto* layer = new TipLayer(this);
+    m_layer = layer;
     layer->setObjectName(QStringLiteral("laytip"));
     layer->setGeometry(0, 0, kTipW, kTipH);
     opacity = new QGraphicsOpacityEffect(layer);
@@ -102,7 +143,7 @@ Tfmtipinfo::Tfmtipinfo(QWidget* anchor)
 
     txtinfo = new QLabel(Rectangle1);
     txtinfo->setObjectName(QStringLiteral("txtinfo"));
-    txtinfo->setGeometry(0, 0, kPanel.width(), kPanel.height());
+    txtinfo->setGeometry(QRect(QPoint(0, 0), kPanel.size()).adjusted(kPadX, kPadY, -kPadX, -kPadY));
     txtinfo->setAlignment(Qt::AlignCenter);
     txtinfo->setWordWrap(true);
     // Its colour and font are the skin's.
@@ -132,6 +173,17 @@ void Tfmtipinfo::ShowTip(const QString& text, int ms) {
     Timer1->stop();
     if (m_tag == 1) hide();
 
+    // The panel fits the text: wider for a long line, taller for more lines.
+    txtinfo->ensurePolished();
+    const TipGeometry g = tipGeometry(text, txtinfo->font());
+    setFixedSize(g.window);
+    setMask(tipShape(g.window, g.panel));
+    auto* layer = static_cast<TipLayer*>(m_layer);
+    layer->panel = g.panel;
+    layer->setGeometry(QRect(QPoint(0, 0), g.window));
+    Rectangle1->setGeometry(g.panel);
+    txtinfo->setGeometry(QRect(QPoint(0, 0), g.panel.size()).adjusted(kPadX, kPadY, -kPadX, -kPadY));
+
     QRect a;
     QWidget* anchor = m_anchor ? m_anchor.data() : QApplication::activeWindow();
     if (anchor && anchor->isVisible())
@@ -144,7 +196,7 @@ void Tfmtipinfo::ShowTip(const QString& text, int ms) {
     fani->setDirection(QAbstractAnimation::Forward);
     fani->setStartValue(0.0);
     fani->setEndValue(1.0);
-    txtinfo->setText(text);
+    txtinfo->setText(g.text);
     txtinfo->hide();
     Timer1->setInterval(std::max(ms, 0));
     m_tag = 0;

@@ -1,9 +1,13 @@
 #pragma once
 // The fading tip: a small rounded panel that fades in over the main window,
-// shows a short text for a given time and fades out. One tip window lives for
+// shows a short text for a given time and fades out. The panel grows to fit
+// its text. One tip window lives for
 // the whole run and is reused; a new tip interrupts the one on screen.
 
+#include <QFont>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -12,6 +16,18 @@ class QPropertyAnimation;
 class QTimer;
 
 namespace cf {
+
+// Where the panel goes in the tip window for a text in the tip's font: the
+// standard 192 × 71 panel for a short text; a longer line widens it (up to
+// 420 pixels), more lines make it taller, and a word wider than the widest
+// panel (a long address) is shown with its middle cut ("…"). The text is
+// what the tip shows.
+struct TipGeometry {
+    QString text;
+    QRect panel;
+    QSize window;
+};
+TipGeometry tipGeometry(const QString& text, const QFont& font);
 
 class Tfmtipinfo : public QWidget {
     Q_OBJECT
@@ -43,6 +59,7 @@ private:
     void Timer1Timer();
 
     QPointer<QWidget> m_anchor;
+    QWidget* m_layer = nullptr;
     int m_tag = 1;
 };
 
