@@ -71,6 +71,14 @@ Tfmlogin::Tfmlogin(QWidget* parent) : TFmbase(parent) {
         if (!on) chkauto->setChecked(false);
     });
     connect(btnlogin, &QPushButton::clicked, this, &Tfmlogin::btnloginClick);
+    // Enter in the name goes on to the password, or logs in when both are
+    // filled.
+    connect(edtuser, &QLineEdit::returnPressed, this, [this] {
+        if (!edtuser->text().isEmpty() && !edtpwd->text().isEmpty() && btnlogin->isEnabled())
+            btnloginClick();
+        else
+            edtpwd->setFocus();
+    });
     connect(btnreg, &QPushButton::clicked, this, [this] {
         emit registerRequested();
         close();
