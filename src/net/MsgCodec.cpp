@@ -363,6 +363,28 @@ std::string buildHistoryReply(const std::vector<std::string>& drawTexts) {
     return b.encode();
 }
 
+namespace {
+
+std::size_t strBytes(std::size_t n) {
+    return n < 32 ? 1 + n : n < 256 ? 2 + n : n <= 0xFFFF ? 3 + n : 5 + n;
+}
+
+std::size_t containerHeaderBytes(std::size_t n) {
+    return n <= 15 ? 1 : n <= 0xFFFF ? 3 : 5;
+}
+
+}  // namespace
+
+std::size_t historyReplyBytes(std::size_t entries) {
+    // {"cmdIndex": 12, "list": [...]}
+    return containerHeaderBytes(2) + strBytes(8) + 1 + strBytes(4) + containerHeaderBytes(entries);
+}
+
+std::size_t historyEntryBytes(std::string_view drawText) {
+    // {"data": text}
+    return containerHeaderBytes(1) + strBytes(4) + strBytes(drawText.size());
+}
+
 std::string buildDrawPush(std::string_view drawText) {
     MsgBuilder b;
     b.set("cmdIndex", kCmdDrawPush).set("params.msg", drawText);

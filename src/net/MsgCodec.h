@@ -181,6 +181,11 @@ std::string buildLoginReply(std::string_view requestId,                    // cm
                             std::string_view msg);                         // result.msg
 std::string buildHistoryReply(const std::vector<std::string>& drawTexts);  // cmdIndex 12, list[].data
 std::string buildDrawPush(std::string_view drawText);                      // cmdIndex 13, params.msg
+// The size of buildHistoryReply(texts) is historyReplyBytes(texts.size())
+// plus historyEntryBytes(t) for every text t: what a sender needs to fill a
+// reply up to the frame limit without encoding it twice.
+std::size_t historyReplyBytes(std::size_t entries);
+std::size_t historyEntryBytes(std::string_view drawText);
 
 struct LoginRequest {
     std::string requestId, userName, userId, accessWord;

@@ -169,10 +169,10 @@ void DataServer::onReadyRead(QTcpSocket* socket) {
         c.partialSince = -1;
     else if (c.partialSince < 0 || c.session->frames() != framesBefore)
         c.partialSince = now;
-    if (c.session->loggedIn())
-        c.loginBy = -1;
-    else if (c.loginBy < 0)
-        c.loginBy = now + config_.loginTimeoutMs;  // a refused login after an accepted one
+    // Only a connection that never sent a login runs out of time for it: a
+    // refused login stays open (its peer does not log in again there) and
+    // goes, like any other, after silence.
+    if (c.session->loginAnswered()) c.loginBy = -1;
     // The connection whose large frame takes the total beyond the cap goes.
     const bool overCap = held > config_.smallFrameBytes && held_ > config_.maxPartialBytes;
     if (overCap) note("bytes of incomplete frames at the limit, closing the connection that asked for more");

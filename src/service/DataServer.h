@@ -44,7 +44,7 @@ private:
         std::unique_ptr<DataSession> session;
         QString address;
         qint64 lastRead = 0;       // ms of the server clock
-        qint64 loginBy = 0;        // deadline of the login; -1 while logged in
+        qint64 loginBy = 0;        // deadline of the first login; -1 once one was answered
         qint64 partialSince = -1;  // when the incomplete frame held began; -1: none
         std::size_t held = 0;      // bytes of that frame held
     };

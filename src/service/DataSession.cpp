@@ -89,6 +89,7 @@ void DataSession::handle(std::string_view payload, std::string& out) {
                 loggedIn_ = true;
                 userId_ = account->id;
             }
+            loginAnswered_ = true;
             net::encodeFrame(net::buildLoginReply(req.requestId, refusal.empty() ? 0 : -1, refusal), out);
             break;
         }
@@ -101,23 +102,35 @@ void DataSession::handle(std::string_view payload, std::string& out) {
                 closing_ = true;
                 break;
             }
-            const net::HistoryRequest req = net::readHistoryRequest(*msg);
-            std::int64_t last = 0;
-            std::from_chars(req.last.data(), req.last.data() + req.last.size(), last);
-            const std::vector<Draw> draws = store_.drawsAfter(last);
-            std::size_t i = 0;
-            do {
-                std::vector<std::string> texts;
-                const std::size_t end = std::min(draws.size(), i + config_.drawsPerReply);
-                texts.reserve(end - i);
-                for (; i < end; ++i) texts.push_back(net::joinDrawText(draws[i].issue, draws[i].number));
-                net::encodeFrame(net::buildHistoryReply(texts), out);
-            } while (i < draws.size());
+            historyReply(net::readHistoryRequest(*msg).last, out);
             break;
         }
         default:
             break;
     }
+}
+
+void DataSession::historyReply(std::string_view lastText, std::string& out) {
+    std::int64_t last = 0;
+    std::from_chars(lastText.data(), lastText.data() + lastText.size(), last);
+    // One reply, one frame. Draws that do not fit are the oldest ones: the
+    // peer holds the newest then, and its next request asks after them.
+    // Every stored draw is an 11-digit issue and five digits, so no more rows
+    // than this can fit.
+    const std::size_t entryFloor = net::historyEntryBytes("20000101001,00000");
+    const std::vector<Draw> newest = store_.newestDrawsAfter(last, config_.maxReplyPayload / entryFloor + 1);
+    std::vector<std::string> texts;
+    texts.reserve(newest.size());
+    std::size_t entries = 0;
+    for (const Draw& d : newest) {
+        std::string text = net::joinDrawText(d.issue, d.number);
+        const std::size_t more = net::historyEntryBytes(text);
+        if (net::historyReplyBytes(texts.size() + 1) + entries + more > config_.maxReplyPayload) break;
+        entries += more;
+        texts.push_back(std::move(text));
+    }
+    std::reverse(texts.begin(), texts.end());
+    net::encodeFrame(net::buildHistoryReply(texts), out);
 }
 
 }  // namespace cf::service

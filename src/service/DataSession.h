@@ -5,8 +5,11 @@
 //   Login (11)    -> login reply: code 0, or -1 with a message when the
 //                    name is unknown, the id is not the name's, the access
 //                    word differs, or the account has no current web login
-//   History (12)  -> history reply with every draw after params.last, only
-//                    once logged in (ignored before)
+//   History (12)  -> one history reply with the draws after params.last,
+//                    only once logged in (ignored before): all of them when
+//                    they fit in one frame, else the newest that fit, so
+//                    that the peer's next request goes on from the newest
+//                    it holds
 //   Heartbeat (0) -> answered with a heartbeat
 //   other / not MessagePack -> dropped
 // A framing or a checksum error closes the connection, and so does a buffer
@@ -27,8 +30,9 @@ namespace cf::service {
 
 struct DataConfig {
     std::string accessWord;
-    std::int64_t webLoginTtl = 600;      // seconds a web login counts as current
-    std::size_t drawsPerReply = 100000;  // a longer history goes in several replies
+    std::int64_t webLoginTtl = 600;  // seconds a web login counts as current
+    // Largest payload of a history reply; the frame's limit.
+    std::size_t maxReplyPayload = net::kMaxFramePayload;
     // Replies a peer may leave unread before it is dropped; also the most
     // history one read may ask for beyond its first reply.
     std::size_t maxUnsentBytes = 32 * 1024 * 1024;
@@ -37,7 +41,7 @@ struct DataConfig {
 
     // What the server around the sessions enforces (DataServer).
     std::int64_t idleTimeoutMs = 30 * 1000;   // no byte from the peer for so long
-    std::int64_t loginTimeoutMs = 5 * 1000;   // no accepted login so long after connecting
+    std::int64_t loginTimeoutMs = 5 * 1000;   // no login sent so long after connecting
     std::int64_t frameTimeoutMs = 10 * 1000;  // a frame begun and not complete so long
     std::size_t maxConnections = 1000;        // at once, all addresses together
     std::size_t maxConnectionsPerAddress = 32;
@@ -69,6 +73,9 @@ public:
     void setLoginGate(std::function<bool()> gate) { loginGate_ = std::move(gate); }
 
     bool loggedIn() const { return loggedIn_; }
+    // A login was answered, accepted or not. A refused login leaves the
+    // connection open: the peer does not repeat it there.
+    bool loginAnswered() const { return loginAnswered_; }
     std::int64_t userId() const { return userId_; }
     // Bytes of an incomplete frame held until the rest arrives.
     std::size_t bufferedBytes() const { return decoder_.bufferedBytes(); }
@@ -81,12 +88,14 @@ public:
 private:
     bool feed(std::string_view bytes, std::string& out);
     void handle(std::string_view payload, std::string& out);
+    void historyReply(std::string_view last, std::string& out);
 
     Store& store_;
     const DataConfig& config_;
     Clock clock_;
     net::FrameDecoder decoder_;
     bool loggedIn_ = false;
+    bool loginAnswered_ = false;
     bool closing_ = false;  // asked for more history than may be sent, or too many logins
     std::function<bool()> loginGate_;
     std::int64_t userId_ = 0;

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 namespace cf::service {
@@ -148,6 +150,15 @@ bool Store::addDraw(std::string_view issue, std::string_view number) {
 std::vector<Draw> Store::drawsAfter(std::int64_t key) {
     Stmt st(db_, "SELECT issue, number FROM draws WHERE key > ? ORDER BY key");
     st.bind(1, key);
+    std::vector<Draw> out;
+    while (st.step()) out.push_back({st.text(0), st.text(1)});
+    return out;
+}
+
+std::vector<Draw> Store::newestDrawsAfter(std::int64_t key, std::size_t limit) {
+    Stmt st(db_, "SELECT issue, number FROM draws WHERE key > ? ORDER BY key DESC LIMIT ?");
+    st.bind(1, key);
+    st.bind(2, static_cast<std::int64_t>(std::min<std::size_t>(limit, static_cast<std::size_t>(INT64_MAX))));
     std::vector<Draw> out;
     while (st.step()) out.push_back({st.text(0), st.text(1)});
     return out;

@@ -52,6 +52,9 @@ public:
     bool addDraw(std::string_view issue, std::string_view number);
     // Every draw whose issue key is above key, oldest first.
     std::vector<Draw> drawsAfter(std::int64_t key);
+    // The newest draws whose issue key is above key, at most limit of them,
+    // newest first.
+    std::vector<Draw> newestDrawsAfter(std::int64_t key, std::size_t limit);
     std::optional<Draw> newestDraw();
     std::int64_t drawCount();
 

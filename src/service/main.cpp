@@ -332,7 +332,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption optLoginBackoffMax(
         "login-backoff-max", "Longest wait of a name after failed logins, in seconds (default 60).", "SECONDS", "60");
     const QCommandLineOption optLoginTimeout("data-login-timeout",
-                                             "Seconds a data connection has to log in (default 5).", "SECONDS", "5");
+                                             "Seconds a data connection has to send its login (default 5).", "SECONDS",
+                                             "5");
     const QCommandLineOption optFrameTimeout(
         "frame-timeout", "Seconds for a frame to arrive whole on a data connection (default 10).", "SECONDS", "10");
     const QCommandLineOption optMaxPartial(

@@ -226,8 +226,8 @@ void LiveClientTest::initTestCase() {
     for (const char* p : {"chengfeng", "chengfeng-cli", "chengfeng-service"})
         QVERIFY2(QFile::exists(bin(p)), qPrintable(bin(p)));
     QVERIFY(m_store.isValid());
-    // A draw every 2 seconds; a short login time-out, so a refused
-    // connection is closed soon.
+    // A draw every 2 seconds; a short login time-out, which a refused login
+    // does not run into.
     QVERIFY2(m_service.start(m_store.filePath("s.db"),
                              {"--add-user", "demo", "--add-user", "checker", "--demo-history", "40", "--seed", "3",
                               "--demo-interval", "2", "--data-login-timeout", "1"},
@@ -263,9 +263,10 @@ void LiveClientTest::refusedLoginIsShownAndNotRepeated() {
     QCOMPARE(client.cli({"settings", "set", "accessword", "wrongwordxxxxx"}), 0);
     client.start();
     QVERIFY2(client.waitFor("data service login refused: 用户验证失败！"), client.log().constData());
-    // The service closes the refused connection a second later; the link
-    // waits for the next web login instead of trying again every 10 s.
+    // The refused connection stays open past the service's login time-out,
+    // and the link makes no attempt of its own: one connection, one login.
     QTest::qWait(12000);
+    QCOMPARE(client.count("data service connection closed"), 0);
     QCOMPARE(client.count("connecting to"), 1);
     QCOMPARE(client.count("login refused"), 1);
     // The message box is open, the window still answers.

@@ -232,6 +232,19 @@ TEST(MsgCodec, HistoryEntriesThatAreNotMapsReadEmpty) {
     EXPECT_EQ(readHistoryReply(*m), (std::vector<std::string>{"", "1,2", "7"}));
 }
 
+TEST(MsgCodec, HistoryReplySizeIsKnownBeforehand) {
+    // Across the container and string size classes.
+    for (std::size_t count : {0, 1, 15, 16, 65535, 65536}) {
+        for (std::size_t length : {0, 17, 31, 32, 255, 256, 65536}) {
+            if (count * length > 8'000'000) continue;
+            const std::vector<std::string> texts(count, std::string(length, '7'));
+            EXPECT_EQ(buildHistoryReply(texts).size(),
+                      historyReplyBytes(count) + count * historyEntryBytes(texts.empty() ? "" : texts[0]))
+                << count << " x " << length;
+        }
+    }
+}
+
 TEST(MsgCodec, DrawTextSplitsAtTheFirstComma) {
     struct Case {
         std::string text, issue, number;

@@ -299,6 +299,7 @@ TEST_F(DataSessionTest, LoginRefusals) {
         EXPECT_EQ(reply.code, c.ok ? 0 : -1) << c.name << " " << c.uid << " " << c.word;
         EXPECT_EQ(reply.msg, c.ok ? "" : std::string(kMsgLoginRefused));
         EXPECT_EQ(s.loggedIn(), c.ok);
+        EXPECT_TRUE(s.loginAnswered());
     }
 }
 
@@ -320,24 +321,49 @@ TEST_F(DataSessionTest, HistoryOnlyAfterLoginAndOnlyNewerDraws) {
     std::string out;
     ASSERT_TRUE(s.receive(frame(cf::net::buildHistoryRequest("1", "0")), out));
     EXPECT_TRUE(out.empty());
-    // login, heartbeat and history request in one read, history in two replies
-    cfg.drawsPerReply = 1;
+    // login, heartbeat and history request in one read
     ASSERT_TRUE(s.receive(frame(cf::net::buildLogin("alice", std::to_string(id), cfg.accessWord)) +
                               frame(cf::net::buildHeartbeat()) + frame(cf::net::buildHistoryRequest("1", "260101001")),
                           out));
     const auto r = replies(out);
-    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[1].cmdIndex(), cf::net::kCmdHeartbeat);
     EXPECT_EQ(r[2].cmdIndex(), cf::net::kCmdHistory);
-    EXPECT_EQ(cf::net::readHistoryReply(r[2]), std::vector<std::string>{"20260101002,22222"});
-    EXPECT_EQ(cf::net::readHistoryReply(r[3]), std::vector<std::string>{"20260101003,33333"});
+    EXPECT_EQ(cf::net::readHistoryReply(r[2]), (std::vector<std::string>{"20260101002,22222", "20260101003,33333"}));
     // nothing newer: one empty list
-    cfg.drawsPerReply = 100;
     out.clear();
     s.receive(frame(cf::net::buildHistoryRequest("1", "260101003")), out);
     const auto e = replies(out);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_TRUE(cf::net::readHistoryReply(e[0]).empty());
+}
+
+TEST_F(DataSessionTest, OneHistoryReplyHoldsTheNewestDrawsThatFit) {
+    store->setSession(id, "s", now);
+    DataSession s(*store, cfg, [this] { return now; });
+    std::string out;
+    ASSERT_TRUE(s.receive(frame(cf::net::buildLogin("alice", std::to_string(id), cfg.accessWord)), out));
+    const std::size_t entry = cf::net::historyEntryBytes("20260101001,11111");
+    struct Case {
+        std::size_t room;
+        std::vector<std::string> draws;
+    };
+    const Case cases[] = {
+        {cf::net::historyReplyBytes(3) + 3 * entry, {"20260101001,11111", "20260101002,22222", "20260101003,33333"}},
+        {cf::net::historyReplyBytes(3) + 3 * entry - 1, {"20260101002,22222", "20260101003,33333"}},
+        {cf::net::historyReplyBytes(1) + entry, {"20260101003,33333"}},
+        {cf::net::historyReplyBytes(1) + entry - 1, {}},
+    };
+    for (const Case& c : cases) {
+        cfg.maxReplyPayload = c.room;
+        out.clear();
+        ASSERT_TRUE(s.receive(frame(cf::net::buildHistoryRequest("1", "0")), out));
+        // One frame, whatever is asked for; the oldest draws are left out.
+        const auto r = replies(out);
+        ASSERT_EQ(r.size(), 1u) << c.room;
+        EXPECT_EQ(cf::net::readHistoryReply(r[0]), c.draws) << c.room;
+        EXPECT_LE(out.size(), cf::net::kFrameHeaderSize + c.room);
+    }
 }
 
 TEST_F(DataSessionTest, BadFramesClose) {

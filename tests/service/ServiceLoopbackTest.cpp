@@ -4,6 +4,7 @@
 // and pushed draws, and the update offer with its download.
 
 #include "DataLink.h"
+#include "history/Timetable.h"
 #include "net/FrameCodec.h"
 #include "net/MsgCodec.h"
 #include "service/Credentials.h"
@@ -53,6 +54,8 @@ private slots:
     void badFrameCloses();
     void updateOffer();
     void largeHistoryReachesTheClient();
+    void historyBeyondOneFrameIsOneReplyOfTheNewest();
+    void refusedLoginKeepsItsConnection();
     void stopsOnSigterm();
 
 private:
@@ -390,6 +393,96 @@ void ServiceLoopbackTest::largeHistoryReachesTheClient() {
     auto history = link.next(cf::net::kCmdHistory);
     QVERIFY(history);
     QCOMPARE(cf::net::readHistoryReply(*history).size(), std::size_t(100));
+}
+
+// More draws than one frame holds: one reply with the newest that fit, and
+// the draws made after it follow it.
+void ServiceLoopbackTest::historyBeyondOneFrameIsOneReplyOfTheNewest() {
+    cf::service::Store store(dir.filePath("big.db").toStdString());
+    store.addAccount("bulk", cf::service::hashPassword("bulk1234", 1000));
+    const auto account = store.findAccount("bulk");
+    QVERIFY(account);
+    store.setSession(account->id, "s", cf::service::utcNowSeconds());
+    cf::service::DrawGenerator gen(3);
+    // Every draw time from 2000 on: 49 a day for more than 26 years.
+    QVERIFY(cf::service::fillDemoHistory(store, 10'000'000, cf::localNowSeconds(), gen) > 460'000);
+    cf::service::DataConfig cfg;
+    cfg.accessWord = kWord;
+    cf::service::DataServer server(store, cfg);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+
+    Link link;
+    QVERIFY(link.open(server.port()));
+    link.send(cf::net::buildLogin("bulk", std::to_string(account->id), kWord));
+    auto reply = link.next(cf::net::kCmdLogin);
+    QVERIFY(reply);
+    QCOMPARE(cf::net::readLoginReply(*reply).code, 0);
+    link.send(cf::net::buildHistoryRequest("1", "0"));
+    auto history = link.next(cf::net::kCmdHistory, 20000);
+    QVERIFY(history);
+    const auto texts = cf::net::readHistoryReply(*history);
+    // A reply entry of "yyyymmddsss,ddddd" takes 24 bytes; the frame holds
+    // 10485760 bytes of payload, 21 of them the reply's own keys.
+    QCOMPARE(texts.size(), std::size_t((10485760 - 21) / 24));
+    QCOMPARE(cf::net::splitDrawText(texts.back()).issue, store.newestDraw()->issue);
+    for (std::size_t i = 1; i < texts.size(); ++i) QVERIFY(texts[i - 1] < texts[i]);
+    // Nothing else answers the request.
+    server.pushDraw("20991231001", "12345");
+    auto push = link.next(cf::net::kCmdDrawPush, 5000);
+    QVERIFY(push);
+    QVERIFY(!link.next(cf::net::kCmdHistory, 0));
+    // Asked again from the newest it holds, the client gets nothing older.
+    link.send(cf::net::buildHistoryRequest("1", cf::net::splitDrawText(texts.back()).issue.substr(2)));
+    auto next = link.next(cf::net::kCmdHistory);
+    QVERIFY(next);
+    QVERIFY(cf::net::readHistoryReply(*next).empty());
+}
+
+// A refused login is not repeated on its connection, so the connection stays;
+// only a connection that never sends a login runs out of time for it.
+void ServiceLoopbackTest::refusedLoginKeepsItsConnection() {
+    cf::service::Store store(dir.filePath("refused.db").toStdString());
+    store.addAccount("someone", cf::service::hashPassword("some1234", 1000));
+    const auto account = store.findAccount("someone");
+    QVERIFY(account);
+    store.setSession(account->id, "s", cf::service::utcNowSeconds());
+    cf::service::DataConfig cfg;
+    cfg.accessWord = kWord;
+    cfg.loginTimeoutMs = 300;
+    cf::service::DataServer server(store, cfg);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const std::string uid = std::to_string(account->id);
+
+    Link silent, refused, lapsed;
+    QVERIFY(silent.open(server.port()));
+    QVERIFY(refused.open(server.port()));
+    QVERIFY(lapsed.open(server.port()));
+    refused.send(cf::net::buildLogin("someone", uid, "wrongwordxxxx"));
+    auto r = refused.next(cf::net::kCmdLogin);
+    QVERIFY(r);
+    QCOMPARE(cf::net::readLoginReply(*r).code, -1);
+    // Accepted, then refused on the same connection: logged out, still open.
+    lapsed.send(cf::net::buildLogin("someone", uid, kWord));
+    r = lapsed.next(cf::net::kCmdLogin);
+    QVERIFY(r);
+    QCOMPARE(cf::net::readLoginReply(*r).code, 0);
+    lapsed.send(cf::net::buildLogin("someone", uid, "wrongwordxxxx"));
+    r = lapsed.next(cf::net::kCmdLogin);
+    QVERIFY(r);
+    QCOMPARE(cf::net::readLoginReply(*r).code, -1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(silent.sock.state(), QAbstractSocket::UnconnectedState, 3000);
+    QTest::qWait(600);
+    for (Link* l : {&refused, &lapsed}) {
+        QCOMPARE(l->sock.state(), QAbstractSocket::ConnectedState);
+        l->send(cf::net::buildHeartbeat());
+        QVERIFY(l->next(cf::net::kCmdHeartbeat));
+        // Still no draws for it.
+        server.pushDraw("20260101001", "12345");
+        l->send(cf::net::buildHistoryRequest("1", "0"));
+        QVERIFY(!l->next(cf::net::kCmdDrawPush, 300));
+        QVERIFY(!l->next(cf::net::kCmdHistory, 0));
+    }
 }
 
 void ServiceLoopbackTest::stopsOnSigterm() {
