@@ -56,6 +56,7 @@ private slots:
     void feedWithUpdatesOff();
     void feedShowsARefusalOnce();
     void feedBatchEdges();
+    void feedHoldsPushesWhileHistoryIsOnItsWay();
 
     // Hostile services.
     void emptyFramesCostNoMemory();
@@ -364,6 +365,60 @@ void NetLinkTest::feedBatchEdges() {
     QCOMPARE(arrived.count(), 1);
     deliver(*w, net::buildDrawPush("20190211009"));
     QCOMPARE(arrived.count(), 1);
+    feed.reset();
+}
+
+void NetLinkTest::feedHoldsPushesWhileHistoryIsOnItsWay() {
+    m_port = 1;
+    auto w = window();
+    auto feed = std::make_unique<cf::TDrawFeedController>(*w);
+    // The new-draw path, as the main window takes it.
+    QStringList arrived;
+    connect(feed.get(), &cf::TDrawFeedController::drawArrived, [&](const QString& issue, const QString& number) {
+        arrived << issue;
+        w->his().MoveLast();
+        w->his().addHis(issue.toStdString(), number.toStdString());
+    });
+    const auto issues = [&] {
+        QStringList out;
+        for (int i = 0; i < w->his().getCount(); ++i) out << QString::fromLatin1(w->his().getRec(i)->issue());
+        return out;
+    };
+    deliver(*w, net::buildLoginReply("login", 0, ""));
+    deliver(*w, net::buildHistoryReply({"20190211003,33333"}));
+    deliver(*w, net::buildDrawPush("20190211004,44444"));
+    QCOMPARE(arrived, QStringList{"20190211004"});
+
+    // The link comes back after a break: a push overtakes the reply that
+    // brings the draws made meanwhile, and waits for it.
+    deliver(*w, net::buildLoginReply("login", 0, ""));
+    deliver(*w, net::buildDrawPush("20190211008,88888"));
+    QCOMPARE(arrived.size(), 1);
+    deliver(*w, net::buildHistoryReply({"20190211005,55555", "20190211006,66666", "20190211007,77777"}));
+    QCOMPARE(arrived.last(), QStringLiteral("20190211008"));
+
+    // Two requests open (the tray's refresh on top): pushes wait for both
+    // replies; one the replies brought goes no further.
+    feed->RequestHistory(190211008);
+    feed->RequestHistory(190211008);
+    deliver(*w, net::buildDrawPush("20190211009,99999"));
+    deliver(*w, net::buildHistoryReply({}));
+    deliver(*w, net::buildDrawPush("20190211010,10101"));
+    QCOMPARE(arrived.size(), 2);
+    deliver(*w, net::buildHistoryReply({"20190211009,99999"}));
+    QCOMPARE(arrived.mid(2), QStringList{"20190211010"});
+
+    // Requests of a connection that went are not waited for: the next login
+    // starts the count afresh.
+    feed->RequestHistory(190211010);
+    deliver(*w, net::buildLoginReply("login", 0, ""));
+    deliver(*w, net::buildHistoryReply({}));
+    deliver(*w, net::buildDrawPush("20190211011,11111"));
+    QCOMPARE(arrived.last(), QStringLiteral("20190211011"));
+
+    QStringList all;
+    for (int seq = 1; seq <= 11; ++seq) all << QString::asprintf("20190211%03d", seq);
+    QCOMPARE(issues(), all);
     feed.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "net/ui/DrawFeedController.h"
 
+#include "history/DrawRecord.h"
 #include "history/HisManager.h"
 #include "history/Timetable.h"
 #include "net/MsgCodec.h"
@@ -63,6 +64,10 @@ void TDrawFeedController::closeService() {
     makeWorker();
     m_refusalShown.reset();
     m_loginAccepted = false;
+    // The next login asks after the newest held, which comes before the held
+    // pushes: they are sent again.
+    m_requestsOpen = 0;
+    m_heldPushes.clear();
     setServiceState(false);
 }
 
@@ -83,6 +88,7 @@ void TDrawFeedController::RequestHistory(qint32 issueKey) {
     objpara.userid = m_historyRequestId.toStdString();
     objpara.para = net::historyParas(issueKey);
     post();
+    ++m_requestsOpen;
 }
 
 // --- Messages ------------------------------------------------------------------
@@ -114,6 +120,9 @@ void TDrawFeedController::handleNetData(TMsgEvent& e) {
 
 void TDrawFeedController::loginReply(const net::MsgReader& m) {
     const net::LoginReply r = net::readLoginReply(m);
+    // A login comes first on every connection: requests sent before it went
+    // with an earlier one, or came before the login and were not taken.
+    m_requestsOpen = 0;
     if (r.code == -1) {
         // The service's text is shown cut to a few lines (a peer may send
         // megabytes of it).
@@ -150,6 +159,7 @@ void TDrawFeedController::loginReply(const net::MsgReader& m) {
 }
 
 void TDrawFeedController::historyReply(const net::MsgReader& m) {
+    if (m_requestsOpen > 0) --m_requestsOpen;
     THisManager& his = m_ctx.history();
     const int before = his.getCount();
     // Whatever happens below, the batch counts as processed and the newest
@@ -176,9 +186,24 @@ void TDrawFeedController::historyReply(const net::MsgReader& m) {
         if (his.getCount() != before) his.Save();
     } catch (...) {
         finish();
+        releaseHeldPushes();
         throw;
     }
     finish();
+    releaseHeldPushes();
+}
+
+void TDrawFeedController::releaseHeldPushes() {
+    if (m_requestsOpen > 0 || m_heldPushes.empty()) return;
+    const std::vector<net::DrawText> held = std::move(m_heldPushes);
+    m_heldPushes.clear();
+    if (m_ctx.settings().get(keys::closeupdate)) return;
+    for (const net::DrawText& d : held) {
+        // A draw the reply brought is held already.
+        if (issueKey(d.issue) <= m_ctx.history().LastData) continue;
+        qCInfo(lcNet).noquote() << "held draw after the history reply:" << QString::fromStdString(d.issue);
+        emit drawArrived(QString::fromStdString(d.issue), QString::fromStdString(d.number));
+    }
 }
 
 void TDrawFeedController::drawPush(const net::MsgReader& m) {
@@ -194,6 +219,14 @@ void TDrawFeedController::drawPush(const net::MsgReader& m) {
     }
     if (m_ctx.settings().get(keys::closeupdate)) {
         qCInfo(lcNet).noquote() << "draw pushed, updates off:" << QString::fromStdString(d.issue);
+        return;
+    }
+    if (m_requestsOpen > 0) {
+        // Appended now, it would stop the older draws of the reply to come.
+        constexpr std::size_t kMostHeld = 1000;
+        if (m_heldPushes.size() == kMostHeld) m_heldPushes.erase(m_heldPushes.begin());
+        m_heldPushes.push_back(d);
+        qCInfo(lcNet).noquote() << "draw pushed while history is on its way, held:" << QString::fromStdString(d.issue);
         return;
     }
     qCInfo(lcNet).noquote() << "draw pushed:" << QString::fromStdString(d.issue);

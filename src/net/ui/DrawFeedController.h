@@ -15,6 +15,13 @@
 //    held as the pending one, after it (updates on) it takes the new-draw
 //    path (drawArrived).
 //
+// The history only grows at its end, so a draw appended by a push would make
+// it refuse every older draw of a history reply still on its way: a gap for
+// good. While history requests are unanswered, pushed draws are therefore
+// held (in order) and take the new-draw path once the last reply has been
+// appended, those the reply brought already left out. Requests of an earlier
+// connection are never answered: a login reply starts the count afresh.
+//
 // The service is a peer like any other: history replies and pushes that
 // come before it accepted the login are dropped, and every draw it sends
 // must be a valid draw whose date is at most a day ahead of the local date
@@ -23,6 +30,7 @@
 // so the link's worker never waits for the user.
 
 #include "net/LinkLogic.h"
+#include "net/MsgCodec.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,16 +40,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cf {
 
 class IClientContext;
 class TMsgEvent;
 class TNetThread;
-
-namespace net {
-class MsgReader;
-}
 
 class TDrawFeedController : public QObject {
     Q_OBJECT
@@ -85,6 +90,8 @@ private:
     void loginReply(const net::MsgReader& m);
     void historyReply(const net::MsgReader& m);
     void drawPush(const net::MsgReader& m);
+    // The held pushes take the new-draw path, once no request is open.
+    void releaseHeldPushes();
     void setServiceState(bool connected);
     // Whether a draw from the service may go on; a refusal is logged.
     bool acceptDraw(const std::string& issue, const std::string& number);
@@ -101,6 +108,10 @@ private:
     std::optional<QString> m_refusalShown;
     // The service accepted the login of the current worker.
     bool m_loginAccepted = false;
+    // History requests posted since the last login reply and not answered.
+    int m_requestsOpen = 0;
+    // Draws pushed after the first batch while a request was open.
+    std::vector<net::DrawText> m_heldPushes;
     std::function<std::int64_t()> m_localNow;
 };
 
