@@ -68,7 +68,6 @@ struct Answer {
     std::string contentType = kText;
     std::string body;
     const Download* download = nullptr;  // the body is this archive
-    std::int64_t retryAfter = 0;         // seconds, for 429
 };
 
 class Session;
@@ -160,7 +159,6 @@ private:
         } else {
             http::response<http::string_body> res(a.status, req.version());
             res.set(http::field::content_type, a.contentType);
-            if (a.retryAfter > 0) res.set(http::field::retry_after, std::to_string(a.retryAfter));
             res.body() = std::move(a.body);
             write(std::move(res), keep);
         }
@@ -284,27 +282,30 @@ Answer HttpFront::Impl::answer(const Request& req, const std::string& peer) {
             return std::nullopt;
         }
     };
-    auto limited = [](std::int64_t waitMs) {
-        return Answer{http::status::too_many_requests, kText, "too many attempts, try again later\n", nullptr,
-                      (waitMs + 999) / 1000};
-    };
 
     if (lower == QLatin1String("/api/softapi/login")) return {http::status::ok, "application/json", "\"OK\""};
     if (lower == QLatin1String("/api/softapi/getserver")) return {http::status::ok, kText, apiReply(api.getServer())};
     // Logins and registrations are limited per address; a parameter that
-    // cannot be read is no attempt and costs nothing.
+    // cannot be read is no attempt and costs nothing. An attempt beyond the
+    // limit gets the endpoint's own reply that the client shows (try again
+    // later), not an HTTP error it would have nothing to say about.
     if (lower == QLatin1String("/api/softapi/serverdata")) {
         const auto p = params();
         if (!p) return {http::status::ok, kText, apiReply(WebApi::serverDataMalformed())};
-        if (const auto wait = logins.take(peer, WebApi::steadyMs())) return limited(wait);
-        const WebReply r = api.serverData(*p);
-        if (r.retryAfter > 0) return limited(r.retryAfter * 1000);
+        const WebReply r = [&] {
+            if (const auto wait = logins.take(peer, WebApi::steadyMs())) return WebApi::serverDataThrottled(wait);
+            return api.serverData(*p);
+        }();
+        if (r.retryAfter > 0) note("logins held back (an address over its rate, or a name after failed logins)");
         return {http::status::ok, kText, apiReply(r)};
     }
     if (lower == QLatin1String("/api/softapi/userlogin")) {
         const auto p = params();
         if (!p) return {http::status::ok, kText, apiReply(WebApi::userLoginMalformed())};
-        if (const auto wait = registrations.take(peer, WebApi::steadyMs())) return limited(wait);
+        if (const auto wait = registrations.take(peer, WebApi::steadyMs())) {
+            note("registrations of an address over its rate held back");
+            return {http::status::ok, kText, apiReply(WebApi::userLoginThrottled(wait))};
+        }
         return {http::status::ok, kText, apiReply(api.userLogin(*p))};
     }
     if (lower == QLatin1String("/api/softapi/update")) {

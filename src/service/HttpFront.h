@@ -9,8 +9,8 @@
 // whole within a deadline, which also ends an idle kept-alive connection; a
 // response must be taken within another; connections are capped in all and
 // per address (beyond it a new connection is refused at once); logins and
-// registrations are limited per address (429). HTTP/1.0 connections close
-// after the response.
+// registrations are limited per address (beyond it the endpoint's own reply
+// saying to try again later). HTTP/1.0 connections close after the response.
 
 #include "service/WebApi.h"
 

@@ -149,6 +149,21 @@ WebReply WebApi::updateMalformed() {
     return {-1, "error", std::nullopt};
 }
 
+// A client shows the message of a status word, and "timeout" tells the user
+// to log in again, which is what helps once the wait is over; "loginerr"
+// would blame a password that was never looked at.
+WebReply WebApi::serverDataThrottled(std::int64_t waitMs) {
+    WebReply r = status("timeout");
+    r.retryAfter = std::max<std::int64_t>(1, (waitMs + 999) / 1000);
+    return r;
+}
+
+WebReply WebApi::userLoginThrottled(std::int64_t waitMs) {
+    WebReply r{-3, {}, std::nullopt};
+    r.retryAfter = std::max<std::int64_t>(1, (waitMs + 999) / 1000);
+    return r;
+}
+
 WebReply WebApi::serverData(std::string_view params) {
     const auto f = splitBar(params);
     if (f.size() != 6) return status("error");
@@ -164,11 +179,7 @@ WebReply WebApi::serverData(std::string_view params) {
     // failures. Unknown names are counted too, so the wait tells nothing.
     std::string nameKey(f[0]);
     for (char& c : nameKey) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (const std::int64_t wait = failures_.waitMs(nameKey, steady_())) {
-        WebReply r = status("loginerr");
-        r.retryAfter = (wait + 999) / 1000;
-        return r;
-    }
+    if (const std::int64_t wait = failures_.waitMs(nameKey, steady_())) return serverDataThrottled(wait);
     const auto account = store_.findAccount(f[0]);
     const bool passwordOk = verifyPassword(f[1], account ? account->pwhash : decoyHash_);
     if (!account || !passwordOk) {

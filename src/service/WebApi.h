@@ -15,10 +15,13 @@
 //       "timeout"     the latest stamp is older than the stamp lifetime
 //     A name that failed to log in several times in a row waits a while
 //     before its next attempt; an attempt in that time is not checked and
-//     gets "loginerr" with retryAfter set.
+//     gets "timeout" ("登陆超时，请重新登陆" on the client: try again) with
+//     retryAfter set. So does a login beyond its address's rate
+//     (serverDataThrottled).
 //   UserLogin   "name|password|im|mobile|email|product"
 //     code 0 registered, -1 a field fails the form's rules, -2 the name is
-//     taken, -3 the store failed
+//     taken, -3 the store failed, or a registration beyond its address's
+//     rate (userLoginThrottled; "请求出差，请稍后再试！" on the client)
 //   UpDate      "product|version"
 //     code 1, data the download address, crc the CRC-32 in decimal, when an
 //     archive newer than the version was given for product 5 (the program)
@@ -39,7 +42,8 @@ struct WebReply {
     std::int64_t code = 0;
     std::string data;
     std::optional<std::string> crc;
-    // Above 0: the attempt was not made; ask again after so many seconds.
+    // Above 0: the attempt was not made; ask again after so many seconds
+    // (said in the log; the reply itself is an ordinary one).
     std::int64_t retryAfter = 0;
     std::string json() const;  // the reply object, ASCII only
 };
@@ -88,6 +92,10 @@ public:
     static WebReply serverDataMalformed();
     static WebReply userLoginMalformed();
     static WebReply updateMalformed();
+    // Replies to an attempt that is not made for now (the address is over
+    // its rate); waitMs until it may be made.
+    static WebReply serverDataThrottled(std::int64_t waitMs);
+    static WebReply userLoginThrottled(std::int64_t waitMs);
 
     const WebApiConfig& config() const { return config_; }
 

@@ -52,6 +52,7 @@ private slots:
     void automaticLoginRefreshAndLogout();
     void refusedLoginAndDialogRules();
     void registration();
+    void heldBackAndFailedLoginsAreShown();
 
 private:
     // A main window without features and the account feature on it, the
@@ -191,6 +192,14 @@ void AccountUiTest::refusedLoginAndDialogRules() {
     QCOMPARE(text, QStringLiteral("请输入用户名！"));
     QVERIFY(dlg->btnlogin->isEnabled());
 
+    // Enter in the name moves on to the password while that is empty.
+    dlg->edtuser->setText(QStringLiteral("demo"));
+    dlg->edtpwd->clear();
+    dlg->edtuser->setFocus();
+    QTest::keyClick(dlg->edtuser, Qt::Key_Return);
+    QCOMPARE(dlg->focusWidget(), dlg->edtpwd);
+    QVERIFY(dlg->btnlogin->isEnabled());
+
     // A wrong password, sent by Enter in the password field.
     QSignalSpy out(m_account.get(), &TAccountController::loggedOut);
     dlg->edtuser->setText(QStringLiteral("demo"));
@@ -209,6 +218,16 @@ void AccountUiTest::refusedLoginAndDialogRules() {
     QVERIFY(m_account->laylogin->isVisibleTo(m_window.get()));
     QCOMPARE(dlg->btnlogin->text(), QStringLiteral("登 录"));
     QVERIFY(dlg->btnlogin->isEnabled());
+    // With both filled, Enter in the name logs in.
+    text.clear();
+    whenShown<QMessageBox>([&](QMessageBox* b) {
+        text = b->text();
+        b->button(QMessageBox::Ok)->click();
+    });
+    QTest::keyClick(dlg->edtuser, Qt::Key_Return);
+    QCOMPARE(dlg->btnlogin->text(), QStringLiteral("登录中..."));
+    QTRY_COMPARE_WITH_TIMEOUT(text, QStringLiteral("用户名或密码错误！"), 8000);
+    QTRY_VERIFY(dlg->btnlogin->isEnabled());
     // Not remembered: the name only.
     const cf::account::TRememberedAccount acc = cf::account::loadRememberedAccount(m_dir->path(), kPwdKey);
     QCOMPARE(acc.user, std::string("demo"));
@@ -294,6 +313,55 @@ void AccountUiTest::registration() {
     QTRY_COMPARE_WITH_TIMEOUT(text, QStringLiteral("请求出差，请稍后再试！"), 5000);
     QVERIFY(mute->btnlogin->isEnabled());
     delete mute;
+}
+
+void AccountUiTest::heldBackAndFailedLoginsAreShown() {
+    // A service that takes one login a minute from an address, and a web
+    // API that answers every request but the host check with an HTTP error.
+    cf::test::ServiceProcess strict;
+    QVERIFY2(strict.start(m_store.filePath("strict.db"), {"--add-user", "demo", "--login-rate", "1"}, 0, 0,
+                          "demo1234\n"),
+             qPrintable(strict.error()));
+    HttpStub broken([](const QString& path) -> HttpStub::Reply {
+        if (path == "/api/SoftApi/Login") return {200, "\"OK\"", false, {}};
+        return {503, "busy", false, {}};
+    });
+    QString text;
+    const auto login = [&] {
+        waitForDialog();
+        cf::Tfmlogin* dlg = m_account->loginDialog();
+        dlg->edtuser->setText(QStringLiteral("demo"));
+        dlg->edtpwd->setText(QStringLiteral("demo1234"));
+        text.clear();
+        whenShown<QMessageBox>([&](QMessageBox* b) {
+            text = b->text();
+            b->button(QMessageBox::Ok)->click();
+        });
+        dlg->btnlogin->click();
+    };
+
+    make(strict.base(), closedPortUrl(), closedPortUrl());
+    QSignalSpy in(m_account.get(), &TAccountController::loggedIn);
+    login();
+    QVERIFY(in.wait(8000));
+    QTRY_VERIFY(!m_account->loginDialog());
+    m_account->Logout();
+    // The second login within the minute is held back: the user is told to
+    // log in again, not left with a dialog that says nothing.
+    m_account->showlogin();
+    login();
+    QTRY_COMPARE_WITH_TIMEOUT(text, QStringLiteral("登陆超时，请重新登陆"), 8000);
+    QCOMPARE(in.count(), 1);
+    QVERIFY(m_account->loginDialog()->btnlogin->isEnabled());
+
+    m_account.reset();
+    m_window.reset();
+    make(broken.base(), closedPortUrl(), closedPortUrl());
+    login();
+    QTRY_COMPARE_WITH_TIMEOUT(text, QStringLiteral("请求出差，请稍后再试！（HTTP 503）"), 8000);
+    QVERIFY(m_account->laylogin->isVisibleTo(m_window.get()));
+    QVERIFY(m_account->loginDialog()->btnlogin->isEnabled());
+    QVERIFY(!m_account->isLoggedIn());
 }
 
 QTEST_MAIN(AccountUiTest)

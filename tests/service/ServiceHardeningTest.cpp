@@ -480,17 +480,21 @@ void ServiceHardeningTest::loginsAndRegistrationsAreLimited() {
     Service svc;
     QVERIFY(svc.start({"--register-rate", "2", "--login-rate", "6"}));
     int status = 0;
-    // Registrations: two per address, then 429.
+    // Registrations: two per address, then the reply a client shows as
+    // "请求出差，请稍后再试！" (an ordinary answer, not an HTTP error).
     QCOMPARE(api(svc.http, "/api/SoftApi/UserLogin?Rp=", "newuser1|pass1234|123456|123456789|a@ex.com|5").code, 0);
     QCOMPARE(api(svc.http, "/api/SoftApi/UserLogin?Rp=", "newuser2|pass1234|123456|123456789|a@ex.com|5").code, 0);
-    api(svc.http, "/api/SoftApi/UserLogin?Rp=", "newuser3|pass1234|123456|123456789|a@ex.com|5", "127.0.0.1", &status);
-    QCOMPARE(status, 429);
+    const auto busy = api(svc.http, "/api/SoftApi/UserLogin?Rp=", "newuser3|pass1234|123456|123456789|a@ex.com|5",
+                          "127.0.0.1", &status);
+    QCOMPARE(status, 200);
+    QVERIFY(busy.isObject);
+    QCOMPARE(busy.code, -3);
     QCOMPARE(
         api(svc.http, "/api/SoftApi/UserLogin?Rp=", "newuser3|pass1234|123456|123456789|a@ex.com|5", "127.0.0.2").code,
         0);
 
     // Failed logins of a name: after three the name waits, even with the
-    // right password, then gets in.
+    // right password ("timeout": log in again), then gets in.
     for (int i = 0; i < 3; ++i) QVERIFY(webLogin(svc.http, "goodname", "wrongpass", "127.0.0.3").empty());
     const std::string s =
         cf::webapi::decodeReply(httpGet(svc.http, "/api/SoftApi/GetServer").body.toStdString(), kKey).data;
@@ -499,17 +503,21 @@ void ServiceHardeningTest::loginsAndRegistrationsAreLimited() {
         "/api/SoftApi/ServerData?Rp=" + QString::fromStdString(cf::webapi::encryptParam(
                                             cf::webapi::serverDataParams("goodname", "goodpass1", s, s, 1), kKey)),
         "127.0.0.4");
-    QCOMPARE(held.status, 429);
-    QVERIFY(held.head.contains("Retry-After: 1"));
+    QCOMPARE(held.status, 200);
+    const auto heldReply = cf::webapi::decodeReply(held.body.toStdString(), kKey);
+    QCOMPARE(heldReply.code, 0);
+    QCOMPARE(QString::fromStdString(heldReply.data), QStringLiteral("timeout"));
     QTest::qWait(1100);
     QVERIFY(!webLogin(svc.http, "goodname", "goodpass1", "127.0.0.4").empty());
 
-    // Logins per address: six, then 429, whatever the name; other addresses
-    // go on.
+    // Logins per address: six, then "timeout", whatever the name; other
+    // addresses go on.
     for (int i = 0; i < 3; ++i) QVERIFY(!webLogin(svc.http, "goodname", "goodpass1", "127.0.0.3").empty());
-    api(svc.http, "/api/SoftApi/ServerData?Rp=", cf::webapi::serverDataParams("badname", "badpass1", s, s, 1),
-        "127.0.0.3", &status);
-    QCOMPARE(status, 429);
+    const auto over =
+        api(svc.http, "/api/SoftApi/ServerData?Rp=", cf::webapi::serverDataParams("badname", "badpass1", s, s, 1),
+            "127.0.0.3", &status);
+    QCOMPARE(status, 200);
+    QCOMPARE(QString::fromStdString(over.data), QStringLiteral("timeout"));
     QVERIFY(!webLogin(svc.http, "badname", "badpass1", "127.0.0.5").empty());
 
     // Data-service logins (which would tell a name's id) count the same way:

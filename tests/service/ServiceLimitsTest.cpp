@@ -116,6 +116,8 @@ TEST_F(LimitsDb, RepeatedFailedLoginsOfANameAreSlowedDown) {
     const WebReply held = login("TESTER", "pass1234");
     EXPECT_EQ(held.retryAfter, 1);
     EXPECT_EQ(held.code, 0);
+    // The status word whose message tells the user to log in again.
+    EXPECT_EQ(held.data, "timeout");
     steady += 1000;
     EXPECT_EQ(login("tester", "pass1234").code, 1);
     // Success starts the count again.

@@ -53,6 +53,8 @@ private slots:
     void httpsBaseUrl();
     void loginWorkerLogsInRefreshesAndEnds();
     void loginWorkerWithoutAnswerEnds();
+    void loginAnsweredWithAnHttpError_data();
+    void loginAnsweredWithAnHttpError();
 
     // Hostile web APIs.
     void endlessRepliesAreCutAtTheBound_data();
@@ -246,6 +248,62 @@ void WebApiClientTest::loginWorkerWithoutAnswerEnds() {
     w->start();
     QVERIFY(ended.wait(5000));
     QCOMPARE(results, 0);
+}
+
+void WebApiClientTest::loginAnsweredWithAnHttpError_data() {
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stamp, 503") << "/api/SoftApi/GetServer" << 503;
+    QTest::newRow("login, 429") << "/api/SoftApi/ServerData" << 429;
+    QTest::newRow("login, 500") << "/api/SoftApi/ServerData" << 500;
+    QTest::newRow("login, redirect") << "/api/SoftApi/ServerData" << 302;
+}
+
+void WebApiClientTest::loginAnsweredWithAnHttpError() {
+    QFETCH(QString, endpoint);
+    QFETCH(int, status);
+    bool failing = true;
+    HttpStub stub([&](const QString& path) -> HttpStub::Reply {
+        if (failing && path.startsWith(endpoint)) return {status, "no", false, "Location: http://127.0.0.1:1/\r\n"};
+        if (path == "/api/SoftApi/GetServer") return encrypted(R"({"code":1,"data":"S1"})");
+        return encrypted(R"({"code":1,"data":"bob|S1|S2|600|42"})");
+    });
+    cf::TMessageDispatch dispatch;
+    QList<std::pair<qint64, webapi::TGetInfo>> results;
+    dispatch.own(cf::WM_USERINFO, &dispatch, [&](cf::TMsgEvent& e) {
+        results.append({e.wParam(), e.lParam().value<webapi::TGetInfo>()});
+    });
+
+    // The first login: a failure whose message names the status.
+    auto* w = new cf::TNetWork(&dispatch, stub.base(), "bob", "pw", kKey);
+    QSignalSpy ended(w, &cf::TNetWork::finished);
+    w->start();
+    QTRY_COMPARE(results.size(), 1);
+    QCOMPARE(results[0].first, 0);
+    QCOMPARE(QString::fromStdString(results[0].second.MsgInfo),
+             QStringLiteral("请求出差，请稍后再试！（HTTP %1）").arg(status));
+    QCOMPARE(results[0].second.UserName, std::string("bob"));
+    QTRY_COMPARE(ended.count(), 1);
+
+    // Once logged in, a refresh answered so changes nothing: the worker
+    // tries again later, as after a lost connection. (A refresh asks for no
+    // stamp.)
+    if (endpoint.endsWith(QLatin1String("GetServer"))) return;
+    failing = false;
+    results.clear();
+    auto* again = new cf::TNetWork(&dispatch, stub.base(), "bob", "pw", kKey);
+    QPointer<cf::TNetWork> alive(again);
+    again->start();
+    QTRY_COMPARE(results.size(), 1);
+    QCOMPARE(results[0].first, 1);
+    failing = true;
+    const qsizetype asked = stub.requests.size();
+    QCoreApplication::postEvent(again, new cf::TMsgEvent(cf::WM_USERINFO, 0, 0));
+    QTRY_VERIFY(stub.requests.size() > asked);
+    QTest::qWait(500);
+    QCOMPARE(results.size(), 1);
+    QVERIFY(alive);
+    again->Terminate();
 }
 
 // --- Hostile web APIs ----------------------------------------------------------------

@@ -14,10 +14,19 @@ namespace cf {
 
 QPointer<QNetworkReply> apiGet(QNetworkAccessManager& nam, const QString& url, QObject* context,
                                std::function<void(bool ok, const QByteArray& body)> done, ApiLimits limits) {
+    return apiGetResult(
+        nam, url, context, [done = std::move(done)](const ApiResult& r) { done(r.ok, r.body); }, limits);
+}
+
+QPointer<QNetworkReply> apiGetResult(QNetworkAccessManager& nam, const QString& url, QObject* context,
+                                     std::function<void(const ApiResult&)> done, ApiLimits limits) {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(limits.idleMs);
     QNetworkReply* reply = nam.get(request);
+    // Qt's network thread reads ahead only so far: a peer streaming at
+    // loopback speed must not fill memory before the checks below run.
+    reply->setReadBufferSize(64 * 1024);
     // The body as it arrives, so Qt's own buffer never holds more than a read.
     auto body = std::make_shared<QByteArray>();
     auto failed = std::make_shared<QString>();
@@ -48,7 +57,11 @@ QPointer<QNetworkReply> apiGet(QNetworkAccessManager& nam, const QString& url, Q
         bool ok = failed->isEmpty() && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
         if (ok && reply->bytesAvailable() > limits.maxBytes - body->size()) ok = false;
         if (ok) body->append(reply->readAll());
-        done(ok, ok ? *body : QByteArray());
+        ApiResult result;
+        result.ok = ok;
+        result.httpStatus = status;
+        if (ok) result.body = *body;
+        done(result);
     });
     QObject::connect(context, &QObject::destroyed, reply, [reply] {
         reply->disconnect();

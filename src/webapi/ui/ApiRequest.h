@@ -41,6 +41,13 @@ struct ApiLimits {
     qint64 maxBytes = kMaxApiReplyBytes;
 };
 
+// How a GET ended.
+struct ApiResult {
+    bool ok = false;     // as for apiGet below
+    int httpStatus = 0;  // the status of the HTTP answer; 0 when none came (no connection, a time-out)
+    QByteArray body;     // only when ok
+};
+
 // Runs done(ok, body) once when the GET ends, on the thread of `context`:
 // ok is false for a network error, an answer that is not a success (an HTTP
 // status outside 200-299, redirects included), a reply over the size bound,
@@ -52,6 +59,10 @@ QPointer<QNetworkReply> apiGet(QNetworkAccessManager& nam, const QString& url, Q
                                ApiLimits limits = {});
 QPointer<QNetworkReply> apiGet(QNetworkAccessManager& nam, const QString& url, QObject* context,
                                std::function<void(bool ok, const QByteArray& body)> done, int timeoutMs);
+// The same, telling the HTTP status too (an answer of 429 or 503 is one the
+// user may be told about; a lost connection is not).
+QPointer<QNetworkReply> apiGetResult(QNetworkAccessManager& nam, const QString& url, QObject* context,
+                                     std::function<void(const ApiResult&)> done, ApiLimits limits = {});
 void cancelApiGet(QPointer<QNetworkReply>& reply);
 
 // The base URL followed by the endpoint path and, for the endpoints that take

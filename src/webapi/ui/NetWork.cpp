@@ -66,15 +66,23 @@ void TNetWork::loginRequest() {
         return;
     }
     // The server stamp first; a failure leaves the body empty.
-    m_reply = apiGet(*objhttp, apiUrl(m_baseUrl, webapi::kEpGetServer), this, [this](bool ok, const QByteArray& body) {
-        m_reply.clear();
-        const webapi::ApiReply r = webapi::decodeReply(ok ? body.toStdString() : std::string(), m_key);
-        if (!r.data.empty()) {
-            _LastTime = r.data;
-            if (_LoginStat.empty()) _LoginStat = _LastTime;
-        }
-        serverData();
-    }, m_timeoutMs);
+    ApiLimits limits;
+    limits.idleMs = m_timeoutMs;
+    m_reply = apiGetResult(
+        *objhttp, apiUrl(m_baseUrl, webapi::kEpGetServer), this,
+        [this](const ApiResult& result) {
+            m_reply.clear();
+            // Without a stamp the login would only be refused as malformed.
+            if (httpFailure(result)) return;
+            const webapi::ApiReply r =
+                webapi::decodeReply(result.ok ? result.body.toStdString() : std::string(), m_key);
+            if (!r.data.empty()) {
+                _LastTime = r.data;
+                if (_LoginStat.empty()) _LoginStat = _LastTime;
+            }
+            serverData();
+        },
+        limits);
 }
 
 void TNetWork::serverData() {
@@ -89,29 +97,53 @@ void TNetWork::serverData() {
         requestDone();
         return;
     }
-    m_reply = apiGet(*objhttp, url, this, [this](bool ok, const QByteArray& body) {
-        m_reply.clear();
-        if (!ok) {
-            // No answer: the record keeps what it held.
-            qCInfo(lcWeb) << "web login request failed";
+    ApiLimits limits;
+    limits.idleMs = m_timeoutMs;
+    m_reply = apiGetResult(
+        *objhttp, url, this,
+        [this](const ApiResult& result) {
+            m_reply.clear();
+            if (httpFailure(result)) return;
+            if (!result.ok) {
+                // No answer: the record keeps what it held.
+                qCInfo(lcWeb) << "web login request failed" << result.httpStatus;
+                requestDone();
+                return;
+            }
+            const webapi::ApiReply reply = webapi::decodeReply(result.body.toStdString(), m_key);
+            const webapi::ServerDataResult r = webapi::readServerData(reply, _UserName.toStdString());
+            if (r.accepted && _LoginStatus == 1) _LoginStatus = 2;
+            if (r.info.Msg == 1) {
+                _LastTime = r.latestStamp;
+                SLData = webapi::splitReplyFields(reply.data);
+            }
+            ObjInfo = r.info;
+            if (ObjInfo.Msg == 1)
+                qCInfo(lcWeb).noquote() << "web login accepted:" << QString::fromStdString(ObjInfo.UserName);
+            else
+                qCInfo(lcWeb).noquote() << "web login refused:" << QString::fromStdString(ObjInfo.MsgInfo);
+            QCoreApplication::postEvent(_PHandle,
+                                        new TMsgEvent(WM_USERINFO, ObjInfo.Msg, QVariant::fromValue(ObjInfo)));
             requestDone();
-            return;
-        }
-        const webapi::ApiReply reply = webapi::decodeReply(body.toStdString(), m_key);
-        const webapi::ServerDataResult r = webapi::readServerData(reply, _UserName.toStdString());
-        if (r.accepted && _LoginStatus == 1) _LoginStatus = 2;
-        if (r.info.Msg == 1) {
-            _LastTime = r.latestStamp;
-            SLData = webapi::splitReplyFields(reply.data);
-        }
-        ObjInfo = r.info;
-        if (ObjInfo.Msg == 1)
-            qCInfo(lcWeb).noquote() << "web login accepted:" << QString::fromStdString(ObjInfo.UserName);
-        else
-            qCInfo(lcWeb).noquote() << "web login refused:" << QString::fromStdString(ObjInfo.MsgInfo);
-        QCoreApplication::postEvent(_PHandle, new TMsgEvent(WM_USERINFO, ObjInfo.Msg, QVariant::fromValue(ObjInfo)));
-        requestDone();
-    }, m_timeoutMs);
+        },
+        limits);
+}
+
+QString TNetWork::httpFailureText(int status) {
+    return QStringLiteral("请求出差，请稍后再试！（HTTP %1）").arg(status);
+}
+
+bool TNetWork::httpFailure(const ApiResult& result) {
+    const bool answeredWithError =
+        !result.ok && result.httpStatus != 0 && (result.httpStatus < 200 || result.httpStatus >= 300);
+    if (!answeredWithError || _LoginStatus != 1) return false;
+    ObjInfo.Clear();
+    ObjInfo.UserName = _UserName.toStdString();
+    ObjInfo.MsgInfo = httpFailureText(result.httpStatus).toStdString();
+    qCInfo(lcWeb) << "web login answered with HTTP status" << result.httpStatus;
+    QCoreApplication::postEvent(_PHandle, new TMsgEvent(WM_USERINFO, 0, QVariant::fromValue(ObjInfo)));
+    requestDone();
+    return true;
 }
 
 void TNetWork::requestDone() {

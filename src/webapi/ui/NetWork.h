@@ -4,9 +4,12 @@
 // answered request goes to the main window as WM_USERINFO (wParam: the
 // result, 1 success or 0 failure; lParam: the TGetInfo record). A request
 // that gets no answer (no network, a refused request, a time-out) changes
-// nothing. The worker ends when the last answered request was not a
-// success; finished() is its end, whatever the reason, and it then frees
-// itself. WM_USERINFO with wParam 0 posted to the worker asks for a new
+// nothing. Neither does an answer with an HTTP error status once the worker
+// has logged in (a refresh tries again later); before that, such an answer
+// is a failed login whose message names the status (httpFailureText), so
+// the user is not left without a word. The worker ends when the last
+// answered request was not a success; finished() is its end, whatever the
+// reason, and it then frees itself. WM_USERINFO with wParam 0 posted to the worker asks for a new
 // request at the next pass.
 //
 // The stamps: the first comes from the server stamp request, the latest
@@ -15,6 +18,7 @@
 // stamps.
 
 #include "webapi/ParamCipher.h"
+#include "webapi/ui/ApiRequest.h"
 
 #include <QNetworkReply>
 #include <QObject>
@@ -51,6 +55,8 @@ public:
     void setRequestTimeout(int ms) { m_timeoutMs = ms; }
 
     const webapi::TGetInfo& info() const { return ObjInfo; }
+    // The message of a login answered with HTTP status `status`.
+    static QString httpFailureText(int status);
     const QString& userName() const { return _UserName; }
     int loginStatus() const { return _LoginStatus; }
     const std::string& firstStamp() const { return _LoginStat; }
@@ -68,6 +74,9 @@ private:
     void loginRequest();
     void serverData();
     void requestDone();
+    // Before the first login: an answer with an HTTP error status ends the
+    // login with a message (true); otherwise nothing happens here (false).
+    bool httpFailure(const ApiResult& result);
     void end();
 
     QObject* _PHandle;
