@@ -19,7 +19,10 @@ namespace cf::net {
 inline constexpr int kNetCmdMarkLogined = 3;  // the service accepted the login; nothing is sent
 // The service refused the login: the stored login parameters are dropped,
 // so the link makes no further attempt of its own and waits for the next
-// connect command (the next successful web login).
+// connect command (the next successful web login). Our service keeps a
+// refused connection open, and the link sends nothing on it; but a service
+// that closes it would otherwise be asked again every 10 s with a login it
+// has just refused, while after a new web login the attempt can succeed.
 inline constexpr int kNetCmdForgetLogin = 4;
 inline constexpr int kNetCmdLogin = 11;    // "u=NAME&uid=ID&p=WORD": connect and log in
 inline constexpr int kNetCmdHistory = 12;  // "lastdate=KEY": ask for the draws after KEY
