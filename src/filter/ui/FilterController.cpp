@@ -31,12 +31,7 @@ void TFilterController::ShowFilterWin() {
         m_window = std::make_unique<Tfmsh>();
         connect(m_window.get(), &Tfmsh::tipRequested, this, [this](const QString& t, int ms) { m_ctx.showTip(t, ms); });
         connect(m_window.get(), &Tfmsh::viewTrendRequested, this, &TFilterController::viewTrendRequested);
-        if (QWidget* main = m_ctx.mainWidget()) {
-            const QRect g = main->geometry();
-            m_window->move(g.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
-        } else {
-            m_window->centreOnScreen();
-        }
+        m_window->centreOnOwner(m_ctx.mainWidget());
     }
     m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();

@@ -14,6 +14,7 @@
 #include "shell/ui/StripParts.h"
 #include "shell/ui/TitleStrip.h"
 #include "shell/ui/TrayMenu.h"
+#include "update/UpdateFlow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,8 +43,11 @@ constexpr int kLeftWidth = 265;
 constexpr std::int32_t kRefreshKey = 190211001;
 
 const QString kProduct = QStringLiteral("乘风彩票趋势分析");
-const QString kCaption = QStringLiteral("乘风彩票趋势分析 V1.9 免费版");
-const QString kVersionLine = QStringLiteral("版本信息：1.9(190101)");
+// The program's own version, the one the update check sends.
+const QString kVersion = QString::fromLatin1(update::kProgramVersion.data(), qsizetype(update::kProgramVersion.size()));
+const QString kBuild = QString::fromLatin1(update::kProgramBuild.data(), qsizetype(update::kProgramBuild.size()));
+const QString kCaption = QStringLiteral("乘风彩票趋势分析 V%1 免费版").arg(kVersion);
+const QString kVersionLine = QStringLiteral("版本信息：%1(%2)").arg(kVersion, kBuild);
 const QString kNotAvailable = QStringLiteral("该功能暂未开放");
 
 // A region's content: the placeholder until a feature fills it.

@@ -45,14 +45,4 @@ Tfmuppro::Tfmuppro(QWidget* owner) : TFmbase(owner, Qt::WindowStaysOnTopHint) {
     centreOnOwner();
 }
 
-void Tfmuppro::centreOnOwner() {
-    QWidget* owner = parentWidget();
-    if (!owner || !owner->isVisible()) {
-        centreOnScreen();
-        return;
-    }
-    const QRect o = owner->frameGeometry();
-    move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
-}
-
 }  // namespace cf

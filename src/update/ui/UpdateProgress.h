@@ -17,10 +17,6 @@ class Tfmuppro : public TFmbase {
 public:
     explicit Tfmuppro(QWidget* owner = nullptr);
 
-    // Places the window over the middle of its owner (of the screen
-    // without one).
-    void centreOnOwner();
-
     QLabel* txtcaption;
     QToolButton* btnclose;
     QLabel* lblinfo;

@@ -59,6 +59,16 @@ void TFmbase::centreOnScreen() {
     move(a.x() + (a.width() - width()) / 2, a.y() + (a.height() - height()) / 2);
 }
 
+void TFmbase::centreOnOwner(const QWidget* owner) {
+    if (!owner) owner = parentWidget();
+    if (!owner || !owner->isVisible()) {
+        centreOnScreen();
+        return;
+    }
+    const QRect o = owner->frameGeometry();
+    move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
+}
+
 TFmbase::~TFmbase() {
     if (m_loop) m_loop->quit();
 }

@@ -48,6 +48,9 @@ public:
     TitleStrip buildDialogTitle(const QString& title, int height);
     // Centres the window on the free area of its screen.
     void centreOnScreen();
+    // Centred on its owner's frame: `owner`, else the parent widget; on the
+    // screen when there is none or it is not visible.
+    void centreOnOwner(const QWidget* owner = nullptr);
 
     // Shows the window application-modal and returns once it has closed: the
     // value given to done(), or defaultResult when it was closed otherwise.

@@ -157,16 +157,6 @@ void Tfmoption::writeSettings(TMyPara& para) {
     for (IOptionsPage* part : m_parts) part->writeSettings(para);
 }
 
-void Tfmoption::centreOnOwner() {
-    QWidget* owner = parentWidget();
-    if (!owner || !owner->isVisible()) {
-        centreOnScreen();
-        return;
-    }
-    const QRect o = owner->frameGeometry();
-    move(o.x() + (o.width() - width()) / 2, o.y() + (o.height() - height()) / 2);
-}
-
 void Tfmoption::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         done(ResultCancel);

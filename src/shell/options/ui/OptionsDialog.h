@@ -52,9 +52,6 @@ public:
     void readSettings(const TMyPara& para);
     void writeSettings(TMyPara& para);
 
-    // Over the middle of its owner (of the screen without one).
-    void centreOnOwner();
-
     QLabel* txtcaption;
     QToolButton* closebtn;
     QWidget* rcbtns;
