@@ -44,9 +44,8 @@ std::string issueOfIndex(std::int64_t index) {
     const std::int64_t dayNumber = index / kDrawsPerDay;  // indices of the keyed span are positive
     const year_month_day ymd{sys_days{days{dayNumber}}};
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02u%02u%03d", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                  static_cast<int>(index % kDrawsPerDay) + 1);
+    std::snprintf(buf, sizeof buf, "%04d%02u%02u%03d", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(index % kDrawsPerDay) + 1);
     return buf;
 }
 
