@@ -16,6 +16,7 @@
 #include "trend/ui/StatsTabsController.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -47,6 +48,18 @@ public:
     TSelectionPanels* panels() const { return queries()->panels(); }
     TStatsTabsController* tabs() const { return w->features()->findChild<TStatsTabsController*>(); }
     TTrendWindowManager* windows() const { return w->features()->findChild<TTrendWindowManager*>(); }
+
+    // The client starts without trend windows. The first query of a run: 3
+    // stars, 后三, direct, 0 to 4 in each row (125 numbers); it opens
+    // trend window 1.
+    TfrmMain2* queryFirstWindow() const {
+        panels()->setStarCount(3);
+        TPickPanel* p = panels()->panel(3);
+        p->setMode(TPickMode::Direct);
+        for (int i = 0; i < p->rowCount(); ++i) p->row(i)->setDigits(QStringLiteral("01234"));
+        p->btnse->click();
+        return windows()->SLWin.empty() ? nullptr : windows()->SLWin.front().data();
+    }
 
     QString tipText() const { return Tfmtipinfo::instance()->txtinfo->text(); }
     void clearTip() const { Tfmtipinfo::instance()->txtinfo->clear(); }

@@ -253,16 +253,17 @@ void SelectionPanelsTest::ownPickPaste() {
 
 void SelectionPanelsTest::queriesFillTheTargetWindow() {
     cf::TTrendWindowManager* m = f().windows();
-    QCOMPARE(int(m->SLWin.size()), 1);
-    TfrmMain2* start = m->SLWin[0];
+    QVERIFY(m->SLWin.empty());  // no window at start
 
-    // 2 stars direct, 后二, rows 1 2 and 3: the start window gives way to the query.
+    // 2 stars direct, 后二, rows 1 2 and 3: "查询趋势" opens window 1.
     f().panels()->setStarCount(2);
     TPickPanel* p = panel(2);
     p->row(0)->setDigits(QStringLiteral("21"));
     p->row(1)->setDigits(QStringLiteral("3"));
     click(p->btnse);
     QCOMPARE(int(m->SLWin.size()), 1);
+    TfrmMain2* start = m->SLWin[0];
+    QCOMPARE(start->Tag, 1);
     QCOMPARE(start->PagePara.data, (Strings{"13", "23"}));
     QCOMPARE(start->PagePara.iws, 2);
     QCOMPARE(start->PagePara.iway, 2);
@@ -314,8 +315,6 @@ void SelectionPanelsTest::queriesFillTheTargetWindow() {
 
 void SelectionPanelsTest::failedQueriesOpenNothing() {
     cf::TTrendWindowManager* m = f().windows();
-    TfrmMain2* start = m->SLWin[0];
-    const Strings before = start->PagePara.data;
     struct Case {
         int stars;
         TPickMode mode;
@@ -338,8 +337,7 @@ void SelectionPanelsTest::failedQueriesOpenNothing() {
         f().clearTip();
         click(p->btnadd);
         QCOMPARE(f().tipText(), QString::fromUtf8(c.tip));
-        QCOMPARE(int(m->SLWin.size()), 1);
-        QCOMPARE(start->PagePara.data, before);
+        QVERIFY(m->SLWin.empty());
         QVERIFY(p->btnadd->isEnabled());
     }
 }
@@ -347,14 +345,12 @@ void SelectionPanelsTest::failedQueriesOpenNothing() {
 void SelectionPanelsTest::notLoggedIn() {
     f().queries()->setLoggedIn(false);
     cf::TTrendWindowManager* m = f().windows();
-    const Strings before = m->SLWin[0]->PagePara.data;
     panel(1)->row(0)->setDigits(QStringLiteral("0358"));
     click(panel(1)->btnadd);
     // The bet count is shown, then the gate.
     QCOMPARE(f().panels()->txttip->text(), QStringLiteral("一星选择了【4】注"));
     QCOMPARE(f().tipText(), QStringLiteral("请登录后使用！"));
-    QCOMPARE(int(m->SLWin.size()), 1);
-    QCOMPARE(m->SLWin[0]->PagePara.data, before);
+    QVERIFY(m->SLWin.empty());
     QVERIFY(panel(1)->btnadd->isEnabled());
 }
 

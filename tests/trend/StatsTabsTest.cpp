@@ -51,6 +51,8 @@ void StatsTabsTest::init() {
     m_f = std::make_unique<ClientFixture>();
     f().w->show();
     QVERIFY(QTest::qWaitForWindowExposed(f().w.get()));
+    // The tabs follow the window of the first query.
+    QVERIFY(f().queryFirstWindow());
 }
 
 void StatsTabsTest::cleanup() {
@@ -107,9 +109,12 @@ void StatsTabsTest::fillsFromTheActiveWindow() {
 void StatsTabsTest::omissionRowOpensItsTrend() {
     TfrmMain2* start = f().windows()->SLWin[0];
     const QString line0 = tabs()->lbyl->topLevelItem(0)->text(1);
+    const QString caption = start->windowTitle();
+    QVERIFY(caption.startsWith(QStringLiteral("三星 后三 号码： 000 001 002")));
+    f().panels()->setStarCount(1);  // an omission trend of 个位
     clickRow(tabs()->lbyl, 5);
     QCOMPARE(start->title(), QStringLiteral("遗漏：5"));
-    QCOMPARE(start->windowTitle(), QStringLiteral("三星 后三 直选"));  // the caption stays
+    QCOMPARE(start->windowTitle(), caption);  // the caption stays
     QCOMPARE(start->PagePara.itype, TPagePara::kOmission);
     QCOMPARE(start->PagePara.iylnum, 6);
     QCOMPARE(start->PagePara.iws, 1);

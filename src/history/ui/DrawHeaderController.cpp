@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace cf {
 
 namespace {
@@ -30,6 +32,19 @@ const QString kIssueSuffix = QStringLiteral("期：");
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+
+// The issue label is as wide as the widest issue with its "期：", in the
+// font the skin gives it.
+class TIssueLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::max(s.width(), fontMetrics().horizontalAdvance(QStringLiteral("20190211120") + kIssueSuffix) + 2));
+        return s;
+    }
+    QSize sizeHint() const override { return minimumSizeHint().expandedTo(QLabel::sizeHint()); }
+};
 
 QToolButton* navButton(QWidget* parent, const char* name, const char* image, const QString& hint) {
     auto* b = new QToolButton(parent);
@@ -49,16 +64,18 @@ TDrawHeaderController::TDrawHeaderController(IClientContext& ctx, QObject* paren
     setObjectName(QStringLiteral("drawheader"));
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("drawheaderbox"));
+    // Everything keeps its size; the spacing is what lets the header fit
+    // the title strip of the smallest main window.
     auto* hl = new QHBoxLayout(header);
-    hl->setContentsMargins(14, 4, 10, 4);
-    hl->setSpacing(10);
+    hl->setContentsMargins(10, 4, 8, 4);
+    hl->setSpacing(8);
 
-    // The issue and the countdown.
+    // The issue and the countdown; the issue's column is as wide as an
+    // issue with its "期：" in the header's font.
     auto* issueCol = new QVBoxLayout;
     issueCol->setSpacing(4);
-    txtqs = new QLabel(header);
+    txtqs = new TIssueLabel(header);
     txtqs->setObjectName(QStringLiteral("txtqs"));
-    txtqs->setMinimumWidth(150);
     txtjs = new QLabel(header);
     txtjs->setObjectName(QStringLiteral("txtjs"));
     issueCol->addStretch();
@@ -78,12 +95,13 @@ TDrawHeaderController::TDrawHeaderController(IClientContext& ctx, QObject* paren
     txthm->setAlignment(Qt::AlignCenter);
     laynumber->addWidget(txthm);
     auto* balls = new QWidget(laynumber);
+    constexpr int kBallGap = 4;
     auto* bl = new QHBoxLayout(balls);
     bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(6);
+    bl->setSpacing(kBallGap);
     auto* markers = new QHBoxLayout;
     markers->setContentsMargins(0, 0, 0, 0);
-    markers->setSpacing(6);
+    markers->setSpacing(kBallGap);
     const QPixmap mark = skinPixmap(QStringLiteral("repeat"), QSize(14, 8));
     for (int k = 0; k < 5; ++k) {
         auto* ball = new QLabel(balls);
@@ -108,7 +126,7 @@ TDrawHeaderController::TDrawHeaderController(IClientContext& ctx, QObject* paren
         imgh[k] = m;
     }
     laynumber->addWidget(balls);
-    laynumber->setFixedSize(5 * 40 + 4 * 6, 40);
+    laynumber->setFixedSize(5 * 40 + 4 * kBallGap, 40);
     numberCol->addStretch();
     numberCol->addWidget(laynumber);
     numberCol->addLayout(markers);

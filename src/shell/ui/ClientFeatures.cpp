@@ -92,8 +92,9 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     windows->addBarButton(filter->barButton());
     QObject::connect(&fm, &Tfmshmain::filterRequested, filter, &TFilterController::ShowFilterWin);
     QObject::connect(filter, &TFilterController::viewTrendRequested, queries, &TQueriesController::ShowSelQS);
-    // A trend window shows at start; the first query reuses it.
-    windows->openStartWindow();
+    // No trend window at start: the windows open when the last run ended
+    // come back after the first successful login.
+    QObject::connect(account, &TAccountController::loggedIn, windows, &TTrendWindowManager::restoreSession);
 
     fm.setSoundButtonOn(sound->playSound());
     QObject::connect(&fm, &Tfmshmain::soundToggleRequested, sound, &TSoundController::toggle);

@@ -1,29 +1,60 @@
 #include "shell/windows/WindowArrange.h"
 
+#include <algorithm>
+
 namespace cf {
 
-std::vector<TWinBounds> TileBounds(int count, int screenW, int screenH) {
+TWinBounds ClientBounds(const TWinBounds& f, const TFrameMargins& m) {
+    return {f.x + m.left, f.y + m.top, std::max(0, f.w - m.left - m.right), std::max(0, f.h - m.top - m.bottom)};
+}
+
+TWinBounds FrameBounds(const TWinBounds& c, const TFrameMargins& m) {
+    return {c.x - m.left, c.y - m.top, c.w + m.left + m.right, c.h + m.top + m.bottom};
+}
+
+std::vector<TWinBounds> TileFrames(int count, const TWinBounds& area, int minFrameHeight) {
     std::vector<TWinBounds> out;
-    const int w = screenW / 3;
-    const int h = (screenH - 30) / 2;
-    int x = 0, y = 0;
+    if (count <= 0) return out;
+    constexpr int kColumns = 3;
+    const int w = area.w / kColumns;
+    // Two rows at least; more while each stays at least minFrameHeight high.
+    const int wanted = std::max(2, (count + kColumns - 1) / kColumns);
+    const int fit = minFrameHeight > 0 ? area.h / minFrameHeight : wanted;
+    const int rows = std::max(2, std::min(wanted, fit));
+    const int h = area.h / rows;
+    const int perSheet = rows * kColumns;
     for (int i = 0; i < count; ++i) {
-        out.push_back({x, y, w, h});
-        x += w;
-        if (x >= screenW) {
-            x = 0;
-            y += h;
-        }
+        const int j = i % perSheet;
+        out.push_back({area.x + (j % kColumns) * w, area.y + (j / kColumns) * h, w, h});
     }
     return out;
 }
 
-std::vector<TWinBounds> FloatBounds(int count, int screenW, int screenH) {
+std::vector<TWinBounds> FloatFrames(int count, const TWinBounds& area, int stepY) {
     std::vector<TWinBounds> out;
-    const int w = screenW / 2;
-    const int h = (screenH - 30) / 2;
-    for (int i = 0; i < count; ++i) out.push_back({20 * i, 30 * i, w, h});
+    const int w = area.w / 2;
+    const int h = area.h / 2;
+    const int dy = std::max(30, stepY);
+    int x = 0, y = 0;
+    for (int i = 0; i < count; ++i) {
+        if (y > 0 && y + h > area.h) y = 0;
+        if (x > 0 && x + w > area.w) x = 0;
+        out.push_back({area.x + x, area.y + y, w, h});
+        x += 20;
+        y += dy;
+    }
     return out;
+}
+
+bool TitleBarReachable(const TWinBounds& f, int titleHeight, const std::vector<TWinBounds>& areas) {
+    const int th = std::max(1, titleHeight);
+    const int need = std::min(40, f.w);
+    for (const TWinBounds& a : areas) {
+        if (f.y < a.y || f.y + th > a.bottom()) continue;
+        const int overlap = std::min(f.right(), a.right()) - std::max(f.x, a.x);
+        if (need > 0 && overlap >= need) return true;
+    }
+    return false;
 }
 
 int NextWindowIndex(const std::vector<int>& numbers, int cursor) {

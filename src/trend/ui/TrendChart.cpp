@@ -45,8 +45,12 @@ void TTrendChart::setSource(const TDataFile* df, const TIndicators* ind, TTrendP
 }
 
 void TTrendChart::setSwitches(bool showAvgLines, bool showAxisLines) {
-    m_showAvg = showAvgLines;
-    m_showAxis = showAxisLines;
+    m_ownSwitches = {showAvgLines, showAxisLines};
+    m_switches = &m_ownSwitches;
+}
+
+void TTrendChart::shareSwitches(const TTrendSwitches* shared) {
+    m_switches = shared ? shared : &m_ownSwitches;
 }
 
 void TTrendChart::refreshOverview() {
@@ -113,8 +117,8 @@ void TTrendChart::paintEvent(QPaintEvent*) {
     in.df = m_df;
     in.ind = m_ind;
     in.page = m_page;
-    in.showAvgLines = m_showAvg;
-    in.showAxisLines = m_showAxis;
+    in.showAvgLines = m_switches->ShowAvgLines;
+    in.showAxisLines = m_switches->ShowAxisLines;
     PaintTrendArea(p, rect(), in, m_overview, &m_scene);
 
     if (m_finished.empty() && !m_rubber) return;

@@ -24,6 +24,13 @@ namespace cf {
 
 class TDataFile;
 
+// The two switches of the drawing: the moving averages and the guide lines.
+// Trend windows share one set; every paint reads it afresh.
+struct TTrendSwitches {
+    bool ShowAvgLines = true;
+    bool ShowAxisLines = true;
+};
+
 class TTrendChart : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +38,11 @@ public:
 
     // Not owned; page->drawWidth is set here and on every resize.
     void setSource(const TDataFile* df, const TIndicators* ind, TTrendPage* page);
+    // The chart's own switches, or a shared set (not owned, outliving the
+    // chart) that every paint reads.
     void setSwitches(bool showAvgLines, bool showAxisLines);
+    void shareSwitches(const TTrendSwitches* shared);
+    const TTrendSwitches& switches() const { return *m_switches; }
     // Reloads the overview from the data file's trend values (after a load).
     void refreshOverview();
     // Width of the drawing column.
@@ -66,8 +77,8 @@ private:
     const TDataFile* m_df = nullptr;
     const TIndicators* m_ind = nullptr;
     TTrendPage* m_page = nullptr;
-    bool m_showAvg = true;
-    bool m_showAxis = true;
+    TTrendSwitches m_ownSwitches;
+    const TTrendSwitches* m_switches = &m_ownSwitches;
     TGridLayout m_layout;
     std::vector<float> m_overview;
     TTrendScene m_scene;

@@ -38,7 +38,7 @@ TfrmMain2::TfrmMain2(const THisManager& his, TTrendSwitches& switches, QWidget* 
     setProperty("skin", QStringLiteral("trend"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(120, 200);
+    setMinimumSize(kMinWidth, kMinHeight);
     resize(614, 678);
     buildTopStrip();
     buildMenu();
@@ -59,7 +59,7 @@ TfrmMain2::TfrmMain2(const THisManager& his, TTrendSwitches& switches, QWidget* 
     m_ind.Clear();
     page.AfterLoad();
     m_indDirty = true;
-    GRID->setSwitches(m_switches.ShowAvgLines, m_switches.ShowAxisLines);
+    GRID->shareSwitches(&m_switches);
     GRID->repaintGrid();
     ShowDrawInfo();
 }
@@ -71,15 +71,16 @@ void TfrmMain2::buildTopStrip() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setAttribute(Qt::WA_StyledBackground);
     lbltitle = label(Panel1, "lbltitle", QStringLiteral("趋势窗口"));
+    lbltitle->setTextFormat(Qt::PlainText);
     lbltitle->setGeometry(16, 6, kTitleWidth, 20);
     lbltitle->setProperty("fullText", lbltitle->text());
     lblqs = label(Panel1, "lblqs", QString());
     lblqs->setGeometry(16, 30, 100, 16);
     lblwj = label(Panel1, "lblwj", QString());
     lblwj->setGeometry(120, 30, 800, 16);
-    auto* label8 = label(Panel1, "Label8", QStringLiteral("复制号码"), {}, true);
-    label8->setGeometry(kTitleWidth + 24, 6, 70, 20);
-    label8->installEventFilter(this);
+    Label8 = label(Panel1, "Label8", QStringLiteral("复制号码"), {}, true);
+    Label8->setGeometry(kTitleWidth + 24, 6, 70, 20);
+    Label8->installEventFilter(this);
 
     Panel2 = new QWidget(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -136,7 +137,8 @@ void TfrmMain2::buildMenu() {
     N2->setCheckable(true);
 
     // The switches are shared by every trend window; a click changes them
-    // and repaints this window only.
+    // and repaints this window, the others show the change when they next
+    // paint.
     connect(N14, &QAction::triggered, this, [this](bool on) {
         m_switches.ShowAvgLines = on;
         apply(TTrendPage::kRepaint | TTrendPage::kInfo);
@@ -239,7 +241,8 @@ void TfrmMain2::loaded(bool withMaxOmission) {
         line += QStringLiteral("  最大遗漏：%1   ").arg(df.iMaxYl());
     else
         line += QStringLiteral("     ");
-    lblwj->setText(line);
+    m_infoLine = line;
+    layoutTopStrip();
     GRID->refreshOverview();
 }
 
@@ -254,10 +257,7 @@ void TfrmMain2::GetDMGL(TArrayDM& dest) const {
 // --- The selected draw, paging and zoom ---------------------------------------
 
 void TfrmMain2::apply(int changes) {
-    if (changes & TTrendPage::kRepaint) {
-        GRID->setSwitches(m_switches.ShowAvgLines, m_switches.ShowAxisLines);
-        GRID->repaintGrid();
-    }
+    if (changes & TTrendPage::kRepaint) GRID->repaintGrid();
     if (changes & TTrendPage::kInfo) ShowDrawInfo();
 }
 
@@ -270,8 +270,36 @@ void TfrmMain2::ShowDrawInfo() {
     if (text == lblqs->text()) return;
     lblqs->setText(text);
     // The information line starts after the draw, however wide the font.
+    layoutTopStrip();
+}
+
+void TfrmMain2::layoutTopStrip() {
+    // Row 1: the title, "复制号码" after it, the menu strip at the right.
+    // When the window is too narrow for both left of the menu strip,
+    // "复制号码" moves to the right end of row 2; the texts are cut short,
+    // never the button.
+    constexpr int kLeft = 16, kGap = 8, kMinTitle = 100;
+    Label8->ensurePolished();
+    const QSize copy = Label8->sizeHint();
+    const int menuLeft = width() - Panel2->width();
+    const int titleRoom = menuLeft - kGap - copy.width() - kGap - kLeft;
+    const bool copyOnRow1 = titleRoom >= kMinTitle;
+    const int titleWidth = copyOnRow1 ? std::min(kTitleWidth, titleRoom) : std::max(0, menuLeft - kGap - kLeft);
+    lbltitle->setGeometry(kLeft, 6, titleWidth, 20);
+    lbltitle->setText(lbltitle->fontMetrics().elidedText(title(), Qt::ElideRight, titleWidth));
+    if (copyOnRow1)
+        Label8->setGeometry(kLeft + titleWidth + kGap, 6, copy.width(), 20);
+    else
+        Label8->setGeometry(std::max(kLeft, width() - kGap - copy.width()), 29, copy.width(), 18);
+    Label8->raise();
+
     lblqs->adjustSize();
-    lblwj->move(std::max(120, lblqs->geometry().right() + 8), lblwj->y());
+    lblqs->move(kLeft, 30);
+    const int infoLeft = std::max(120, lblqs->geometry().right() + kGap);
+    const int infoRight = copyOnRow1 ? width() - kGap : Label8->x() - kGap;
+    const int infoWidth = std::max(0, infoRight - infoLeft);
+    lblwj->setGeometry(infoLeft, 30, infoWidth, 16);
+    lblwj->setText(lblwj->fontMetrics().elidedText(m_infoLine, Qt::ElideRight, infoWidth));
 }
 
 void TfrmMain2::ScrollTo(int v) {
@@ -297,7 +325,7 @@ void TfrmMain2::FormKeyPress(const QString& text) {
 
 void TfrmMain2::setTitle(const QString& text) {
     lbltitle->setProperty("fullText", text);
-    lbltitle->setText(lbltitle->fontMetrics().elidedText(text, Qt::ElideRight, kTitleWidth));
+    layoutTopStrip();
 }
 
 QString TfrmMain2::title() const {
@@ -310,8 +338,9 @@ void TfrmMain2::embedIn(QWidget* panel) {
 }
 
 void TfrmMain2::floatAt(const QRect& bounds) {
-    // Still owned by the play panel, as a top-level window with a frame.
-    setParent(parentWidget(), Qt::Window);
+    // Still owned by the play panel, as a top-level window with a frame. A
+    // window that floats already keeps its native window (and frame).
+    if (!isWindow()) setParent(parentWidget(), Qt::Window);
     setGeometry(bounds);
 }
 
@@ -459,6 +488,7 @@ void TfrmMain2::resizeEvent(QResizeEvent* e) {
     Panel1->setGeometry(0, 0, width(), kTopStrip);
     Panel2->move(width() - Panel2->width(), 0);
     Panel2->raise();
+    layoutTopStrip();
     GRID->setGeometry(0, kTopStrip, width(), std::max(0, height() - kTopStrip));
 }
 

@@ -13,6 +13,7 @@
 #include "trend/Indicators.h"
 #include "trend/PagePara.h"
 #include "trend/TrendPage.h"
+#include "trend/ui/TrendChart.h"
 
 #include <QWidget>
 
@@ -25,21 +26,17 @@ class QMenu;
 namespace cf {
 
 class THisManager;
-class TTrendChart;
-
-// The two switches every trend window's drawing reads; one set per manager.
-struct TTrendSwitches {
-    bool ShowAvgLines = true;
-    bool ShowAxisLines = true;
-};
 
 class TfrmMain2 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kTopStrip = 50;
+    static constexpr int kMinWidth = 120;
+    static constexpr int kMinHeight = 200;
 
-    // his: the history the series are built from; switches: the shared
-    // switches. Both must outlive the window.
+    // his: the history the series are built from; switches: the switches
+    // shared by every trend window, read by each paint. Both must outlive
+    // the window.
     TfrmMain2(const THisManager& his, TTrendSwitches& switches, QWidget* parent = nullptr);
     ~TfrmMain2() override;
 
@@ -56,11 +53,15 @@ public:
     void GetDMGL(TArrayDM& dest) const;
     // A character typed while this window is the active one.
     void FormKeyPress(const QString& text);
+    // The width of a draw column: 1 or an even width up to 40.
+    void SetZoom(int w);
 
     void setTitle(const QString& text);
     QString title() const;
+    // The information line whole (the label shows what fits of it).
+    QString infoLine() const { return m_infoLine; }
     // Embedded in panel (frameless, filling it) or a top-level window with a
-    // frame at the given bounds.
+    // frame whose own (client) area takes the given bounds.
     void embedIn(QWidget* panel);
     void floatAt(const QRect& bounds);
     bool isEmbedded() const { return !isWindow(); }
@@ -86,6 +87,7 @@ public:
     QLabel* lbltitle;
     QLabel* lblqs;
     QLabel* lblwj;
+    QLabel* Label8;  // 复制号码
     QMenu* popg;
     QAction* N14;  // 显示平均线
     QAction* N15;  // 显示坐标线
@@ -112,14 +114,16 @@ private:
     void loaded(bool withMaxOmission);
     void apply(int changes);
     void ShowDrawInfo();
+    // Places the labels of the top strip for the window's width.
+    void layoutTopStrip();
     void ScrollTo(int v);
     void MoveCursor(int v);
-    void SetZoom(int w);
     QPoint gridPoint(const QPoint& windowPoint) const;
 
     const THisManager& m_his;
     TTrendSwitches& m_switches;
     std::unique_ptr<TDataFile> StkDataFile;
+    QString m_infoLine;
     mutable TIndicators m_ind;
     mutable bool m_indDirty = true;
     TTrendChart* GRID;

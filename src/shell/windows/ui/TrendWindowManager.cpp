@@ -1,24 +1,48 @@
 #include "shell/windows/ui/TrendWindowManager.h"
 
 #include "history/HisManager.h"
+#include "platform/FileIo.h"
+#include "platform/ProgramDirectory.h"
+#include "selection/PickText.h"
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/dialogs/ui/Skin.h"
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/ui/ClientContext.h"
-#include "shell/windows/WindowArrange.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
 #include <QWidget>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcWindows, "cf.windows", QtWarningMsg)
 
 namespace cf {
 
 namespace {
 
 const QString kNoWindow = QStringLiteral("当前还没有趋势图窗口！");
+const QString kDefaultTitle = QStringLiteral("趋势窗口");
+
+QString defaultCaption(int number) {
+    return QStringLiteral("窗口-%1").arg(number);
+}
+
+QRect toRect(const TWinBounds& b) {
+    return QRect(b.x, b.y, b.w, b.h);
+}
+
+TWinBounds toBounds(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QString pathText(const std::filesystem::path& p) {
+    return QString::fromStdU16String(p.u16string());
+}
 
 QToolButton* barButton(QWidget* parent, const char* name, const QString& icon, const QString& tip) {
     auto* b = new QToolButton(parent);
@@ -44,6 +68,7 @@ TTrendWindowManager::TTrendWindowManager(IClientContext& ctx, QObject* parent)
 
 TTrendWindowManager::~TTrendWindowManager() {
     if (pnlplay) pnlplay->removeEventFilter(this);
+    saveSession();
     CloseAllWin();
 }
 
@@ -125,7 +150,9 @@ TfrmMain2* TTrendWindowManager::NewTrendWin() {
     connect(w, &TfrmMain2::activated, this, &TTrendWindowManager::SetActiveWin);
     connect(w, &TfrmMain2::closedForGood, this, &TTrendWindowManager::DelWin);
     SLWin.emplace_back(w);
+    m_layouts[n] = TWinLayout::Embedded;
     iActiveWin = n;
+    m_keepSession = true;
     return w;
 }
 
@@ -149,29 +176,88 @@ void TTrendWindowManager::SetActiveWin(int whandle) {
 
 void TTrendWindowManager::DelWin(int whandle) {
     std::erase_if(SLWin, [whandle](const QPointer<TfrmMain2>& w) { return !w || w->Tag == whandle; });
+    m_layouts.erase(whandle);
+    m_pendingFrames.erase(whandle);
 }
 
-QRect TTrendWindowManager::screenRect() const {
+TWinLayout TTrendWindowManager::layoutOf(const TfrmMain2* w) const {
+    if (!w || w->isEmbedded()) return TWinLayout::Embedded;
+    const auto it = m_layouts.find(w->Tag);
+    return it == m_layouts.end() || it->second == TWinLayout::Embedded ? TWinLayout::Floating : it->second;
+}
+
+// --- Layouts --------------------------------------------------------------------
+
+QRect TTrendWindowManager::screenArea() const {
     QScreen* screen = m_ctx.mainWidget()->screen();
-    return screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1050);
+}
+
+std::vector<TWinBounds> TTrendWindowManager::layoutFrames(int mode, int count) const {
+    const TWinBounds area = toBounds(screenArea());
+    if (mode == 1) {
+        // A row no lower than a window's smallest height in its frame.
+        const int minFrame = TfrmMain2::kMinHeight + m_margins.top + m_margins.bottom;
+        return TileFrames(count, area, minFrame);
+    }
+    // Each title bar shows below the one before.
+    return FloatFrames(count, area, m_margins.top);
+}
+
+std::optional<TFrameMargins> TTrendWindowManager::framedMargins(const TfrmMain2* w) const {
+    // Only a shown, exposed top-level window has the frame the window
+    // manager gave it.
+    const QWindow* handle = w->windowHandle();
+    if (!w->isWindow() || !w->isVisible() || !handle || !handle->isExposed()) return std::nullopt;
+    const QRect f = w->frameGeometry();
+    const QRect g = w->geometry();
+    return TFrameMargins{std::max(0, g.left() - f.left()), std::max(0, g.top() - f.top()),
+                         std::max(0, f.right() - g.right()), std::max(0, f.bottom() - g.bottom())};
+}
+
+void TTrendWindowManager::placeFrame(TfrmMain2* w, const QRect& frame, TWinLayout layout) {
+    const std::optional<TFrameMargins> known = framedMargins(w);
+    w->floatAt(toRect(ClientBounds(toBounds(frame), known ? *known : m_margins)));
+    m_layouts[w->Tag] = layout;
+    if (known) {
+        m_pendingFrames.erase(w->Tag);
+        return;
+    }
+    // Fitted again when the window manager has framed it (its first
+    // exposure); the window's native window exists once it is shown.
+    m_pendingFrames[w->Tag] = frame;
+    w->winId();
+    if (QWindow* handle = w->windowHandle()) handle->installEventFilter(this);
+}
+
+void TTrendWindowManager::fitPendingFrame(TfrmMain2* w) {
+    const auto it = m_pendingFrames.find(w->Tag);
+    if (it == m_pendingFrames.end()) return;
+    const std::optional<TFrameMargins> known = framedMargins(w);
+    if (!known) return;
+    const QRect frame = it->second;
+    m_pendingFrames.erase(it);
+    m_margins = *known;
+    const QRect client = toRect(ClientBounds(toBounds(frame), *known));
+    if (w->geometry() != client) w->setGeometry(client);
 }
 
 void TTrendWindowManager::ArrangeWin(int mode) {
     const std::vector<TfrmMain2*> wins = listed();
-    const QRect screen = screenRect();
     if (mode == 0) {
         for (TfrmMain2* w : wins) {
+            m_pendingFrames.erase(w->Tag);
+            m_layouts[w->Tag] = TWinLayout::Embedded;
             w->embedIn(pnlplay);
             w->show();
         }
         return;
     }
     if (mode == 1) iCursorWin = 0;
-    const std::vector<TWinBounds> bounds = mode == 1 ? TileBounds(int(wins.size()), screen.width(), screen.height())
-                                                     : FloatBounds(int(wins.size()), screen.width(), screen.height());
+    const std::vector<TWinBounds> frames = layoutFrames(mode, int(wins.size()));
     for (std::size_t i = 0; i < wins.size(); ++i) {
-        const TWinBounds& b = bounds[i];
-        wins[i]->floatAt(QRect(screen.x() + b.x, screen.y() + b.y, b.w, b.h));
+        placeFrame(wins[i], toRect(frames[i]), mode == 1 ? TWinLayout::Tiled : TWinLayout::Floating);
         wins[i]->ShowMe();
     }
 }
@@ -180,6 +266,8 @@ void TTrendWindowManager::CloseAllWin() {
     // Freed directly: their own question and close handling do not run.
     std::vector<QPointer<TfrmMain2>> all;
     all.swap(SLWin);
+    m_layouts.clear();
+    m_pendingFrames.clear();
     for (auto& w : all) delete w.data();
 }
 
@@ -246,16 +334,116 @@ void TTrendWindowManager::stepWindow(bool forward) {
     ActivateWin(SLWin[std::size_t(i)].data());
 }
 
-void TTrendWindowManager::openStartWindow() {
-    std::vector<std::string> numbers;
-    for (int a = 0; a < 5; ++a)
-        for (int b = 0; b < 5; ++b)
-            for (int c = 0; c < 5; ++c) numbers.push_back({char('0' + a), char('0' + b), char('0' + c)});
-    TfrmMain2* w = GetTargetWin();
-    w->setTitle(QStringLiteral("三星 后三 直选 125注"));
-    w->setWindowTitle(QStringLiteral("三星 后三 直选"));
-    w->SetShowData(3, 3, numbers, false);
-    ActivateWin(w);
+// --- The window session ----------------------------------------------------------
+
+void TTrendWindowManager::restoreSession() {
+    if (m_sessionRestored) return;
+    m_sessionRestored = true;
+    m_keepSession = true;
+    const std::filesystem::path file = m_ctx.programDir() / std::string(kWindowSessionFile);
+    std::optional<TWindowSession> session;
+    try {
+        session = ReadSessionFile(file);
+    } catch (const TSessionError& e) {
+        qCWarning(lcWindows).noquote() << "window session ignored:" << pathText(file) << "-"
+                                       << QString::fromUtf8(e.what());
+        return;
+    }
+    if (!session) return;
+    openSession(*session);
+    qCInfo(lcWindows) << "window session restored:" << session->windows.size() << "window(s)";
+}
+
+void TTrendWindowManager::openSession(const TWindowSession& session) {
+    const std::vector<TWinBounds> tiles = layoutFrames(1, int(session.windows.size()));
+    const std::vector<TWinBounds> floats = layoutFrames(2, int(session.windows.size()));
+    std::vector<TWinBounds> screens;
+    for (QScreen* screen : QGuiApplication::screens()) screens.push_back(toBounds(screen->availableGeometry()));
+    TfrmMain2* active = nullptr;
+    for (std::size_t i = 0; i < session.windows.size(); ++i) {
+        const TSessionWindow& sw = session.windows[i];
+        TfrmMain2* w = NewTrendWin();
+        QString caption = QString::fromStdString(sw.caption);
+        if (caption.isEmpty() && sw.kind == TPagePara::kNumber)
+            caption = QString::fromStdString(BuildTrendCaption(sw.stars, sw.way, sw.numbers));
+        if (!caption.isEmpty()) w->setWindowTitle(caption);
+        const QString title = sw.title.empty() ? (sw.kind == TPagePara::kNumber ? caption : kDefaultTitle)
+                                               : QString::fromStdString(sw.title);
+        w->setTitle(title);
+
+        // Placed and shown first, so the series is laid out for the
+        // window's own size, as after a query.
+        if (sw.layout != TWinLayout::Embedded) {
+            // A frame whose title bar could not be reached takes its place
+            // in the layout instead.
+            const TWinBounds slot = sw.layout == TWinLayout::Tiled ? tiles[i] : floats[i];
+            const bool reachable = sw.frame && TitleBarReachable(*sw.frame, std::max(20, m_margins.top), screens);
+            placeFrame(w, toRect(reachable ? *sw.frame : slot), sw.layout);
+        }
+        if (sw.visible) w->show();
+        switch (sw.kind) {
+            case TPagePara::kSum: w->ShowHZ(sw.stars, sw.way, sw.value, false); break;
+            case TPagePara::kSpan: w->ShowKD(sw.stars, sw.way, sw.value, false); break;
+            case TPagePara::kOmission: w->ShowYiL(sw.stars, sw.way, sw.value, false); break;
+            default: w->SetShowData(sw.stars, sw.way, sw.numbers, false); break;
+        }
+        w->SetZoom(sw.zoom);
+        if (int(i) == session.active) active = w;
+    }
+    if (!active) return;
+    // The window that fed the statistics tabs does again.
+    iCursorWin = active->Tag;
+    if (!active->isHidden())
+        active->ShowMe();
+    else
+        iActiveWin = active->Tag;
+    emit statsSourceChanged(active);
+}
+
+TWindowSession TTrendWindowManager::captureSession() const {
+    TWindowSession session;
+    for (TfrmMain2* w : listed()) {
+        const TPagePara& p = w->PagePara;
+        TSessionWindow sw;
+        sw.kind = p.itype;
+        sw.stars = p.iws;
+        sw.way = p.iway;
+        if (p.itype == TPagePara::kNumber)
+            sw.numbers = p.data;
+        else
+            sw.value = p.iylnum;
+        sw.zoom = w->page.FUnitWidth;
+        sw.layout = layoutOf(w);
+        sw.visible = !w->isHidden();
+        if (sw.layout != TWinLayout::Embedded) {
+            // Where the window manager shows the frame; a frame not drawn
+            // yet is the one the layout asked for.
+            const auto pending = m_pendingFrames.find(w->Tag);
+            sw.frame = toBounds(pending != m_pendingFrames.end() ? pending->second : w->frameGeometry());
+        }
+        if (w->windowTitle() != defaultCaption(w->Tag)) sw.caption = w->windowTitle().toStdString();
+        if (w->title() != kDefaultTitle && w->title() != w->windowTitle()) sw.title = w->title().toStdString();
+        // Only what reads back is kept (a window that never showed a
+        // series has nothing to open again).
+        try {
+            SessionFromJson(SessionToJson(TWindowSession{{sw}, -1}));
+        } catch (const TSessionError&) {
+            continue;
+        }
+        if (w->Tag == iActiveWin) session.active = int(session.windows.size());
+        session.windows.push_back(std::move(sw));
+    }
+    return session;
+}
+
+void TTrendWindowManager::saveSession() {
+    if (!m_keepSession) return;
+    const std::filesystem::path file = m_ctx.programDir() / std::string(kWindowSessionFile);
+    try {
+        WriteSessionFile(file, captureSession());
+    } catch (const StreamError& e) {
+        qCWarning(lcWindows).noquote() << "window session not saved:" << QString::fromStdString(e.describe());
+    }
 }
 
 // --- Events ---------------------------------------------------------------------
@@ -264,6 +452,15 @@ bool TTrendWindowManager::eventFilter(QObject* watched, QEvent* e) {
     if (watched == pnlplay && e->type() == QEvent::Resize) {
         for (TfrmMain2* w : listed())
             if (w->isEmbedded()) w->setGeometry(pnlplay->rect());
+    }
+    // A floated window has been framed: its frame goes where the layout
+    // put it.
+    if (e->type() == QEvent::Expose && !m_pendingFrames.empty()) {
+        for (TfrmMain2* w : listed())
+            if (w->windowHandle() == watched) {
+                fitPendingFrame(w);
+                break;
+            }
     }
     return QObject::eventFilter(watched, e);
 }
