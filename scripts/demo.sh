@@ -11,9 +11,11 @@
 # built, it runs on loopback (on free ports) with a demo history, a new draw
 # every few seconds and the account "demo"; the client is set up to use it
 # and to log in as "demo" by itself, and the service stops when the client
-# ends. Without a display (or with --screenshot-only) the client runs under
-# Xvfb and a PNG of its main window, taken after the first pushed draw, is
-# saved to demo-run/screenshot.png.
+# ends. After the login the client opens the trend window of the demo's
+# window session (demo-run/session.json). Without a display (or with
+# --screenshot-only) the client runs under Xvfb and a PNG of its main
+# window, taken after the first pushed draw, is saved to
+# demo-run/screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -22,7 +24,7 @@ SHOT_ONLY=0
 for arg in "$@"; do
   case "$arg" in
     --screenshot-only) SHOT_ONLY=1 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR == 1 { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"; exit 0 ;;
     *) echo "demo: unknown argument: $arg" >&2; exit 2 ;;
   esac
 done
@@ -52,6 +54,17 @@ cp -f "$BIN/data/"*.mp3 "$RUN_DIR/data/"
 rm -f "$RUN_DIR/Data.db" "$RUN_DIR/service.db" "$RUN_DIR/config.dll" "$RUN_DIR/client.log"
 "$BIN/chengfeng-cli" --dir "$RUN_DIR" history demo --count "$DEMO_COUNT" --seed "$DEMO_SEED" >/dev/null
 echo "demo: history $("$BIN/chengfeng-cli" --dir "$RUN_DIR" history info 2>/dev/null || echo '(unreadable)')"
+
+# --- The trend window of the demo -------------------------------------------
+# The client opens the trend windows of its last run after the first login
+# (session.json, see README.md); the demo's run starts with one, so that the
+# screenshot shows a live chart: 3 stars, 后三, direct, 0 to 4 in each row,
+# embedded in the main window.
+cat >"$RUN_DIR/session.json" <<'JSON'
+{"format": "chengfeng-windows", "version": 1, "active": 0,
+ "windows": [{"kind": "number", "stars": 3, "way": 3, "mode": "direct",
+              "numbers": ["01234", "01234", "01234"], "zoom": 4, "layout": "embedded"}]}
+JSON
 
 # --- Processes we start, stopped on the way out -----------------------------
 SERVICE_PID=""

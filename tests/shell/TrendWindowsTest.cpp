@@ -77,8 +77,10 @@ private:
     }
     // The whole desktop, frames included (under a window manager).
     void shootScreen(const QString& name) {
-        if (const QString dir = qEnvironmentVariable("CF_SCREENSHOT_DIR"); !dir.isEmpty())
-            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name)));
+        const QString dir = qEnvironmentVariable("CF_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QTest::qWait(300);  // the window manager redraws the frames it moved
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(name)));
     }
     void shoot(QWidget* w, const QString& name) {
         if (const QString dir = qEnvironmentVariable("CF_SCREENSHOT_DIR"); !dir.isEmpty())

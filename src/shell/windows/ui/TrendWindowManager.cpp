@@ -421,7 +421,12 @@ TWindowSession TTrendWindowManager::captureSession() const {
             const auto pending = m_pendingFrames.find(w->Tag);
             sw.frame = toBounds(pending != m_pendingFrames.end() ? pending->second : w->frameGeometry());
         }
-        if (w->windowTitle() != defaultCaption(w->Tag)) sw.caption = w->windowTitle().toStdString();
+        // A caption the window gets anyway is left out.
+        const QString rebuilt = p.itype == TPagePara::kNumber
+                                    ? QString::fromStdString(BuildTrendCaption(p.iws, p.iway, p.data))
+                                    : QString();
+        if (w->windowTitle() != defaultCaption(w->Tag) && w->windowTitle() != rebuilt)
+            sw.caption = w->windowTitle().toStdString();
         if (w->title() != kDefaultTitle && w->title() != w->windowTitle()) sw.title = w->title().toStdString();
         // Only what reads back is kept (a window that never showed a
         // series has nothing to open again).
