@@ -28,6 +28,10 @@ void DrawClock::start() {
     }
 }
 
+void DrawClock::stop() {
+    timer_.stop();
+}
+
 void DrawClock::armTimetable() {
     const std::int64_t wait = target_ - localNowSeconds();
     // Long waits are cut into pieces so that a changed clock is noticed.

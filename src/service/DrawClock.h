@@ -1,7 +1,8 @@
 #pragma once
 // Makes the draws while the service runs: at every draw time of the daily
 // timetable, or in demo mode one every N seconds. Each new draw is stored
-// and announced.
+// and announced (the clients hear of it from the DrawWatcher, which pushes
+// whatever the store gains).
 
 #include "service/DrawSource.h"
 #include "service/Store.h"
@@ -17,6 +18,7 @@ public:
     // demoInterval 0: follow the timetable.
     DrawClock(Store& store, DrawGenerator& gen, int demoIntervalSecs, QObject* parent = nullptr);
     void start();
+    void stop();
 
 signals:
     void drawn(const QString& issue, const QString& number);

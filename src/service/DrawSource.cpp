@@ -3,6 +3,7 @@
 #include "history/DemoHistory.h"
 #include "history/DrawImport.h"
 #include "history/Timetable.h"
+#include "service/DrawIntake.h"
 #include "service/WebApi.h"
 
 #include <iterator>
@@ -14,27 +15,21 @@ std::string DrawGenerator::numberFor(std::string_view issue) const {
 }
 
 ImportResult importDraws(Store& store, std::istream& in) {
-    // The same reading and checks as the client's history import.
+    // The same reading and checks as the client's history import; an issue
+    // already held keeps its stored number.
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const ParsedDraws parsed = parseDrawLines(text);
     ImportResult r;
     r.skipped = static_cast<std::int64_t>(parsed.problems.size());
     for (const ImportProblem& p : parsed.problems)
         if (r.problems.size() < 20) r.problems.push_back("line " + std::to_string(p.line) + ": " + p.reason);
-    r.duplicates = static_cast<std::int64_t>(parsed.duplicates.size());
-    store.begin();
-    try {
-        for (const ImportedDraw& d : parsed.draws) {
-            if (store.addDraw(d.issue, d.number))
-                ++r.added;
-            else
-                ++r.duplicates;
-        }
-        store.commit();
-    } catch (...) {
-        store.rollback();
-        throw;
-    }
+    const Intake taken = takeDraws(store, parsed.draws, {.onlyNewer = false});
+    for (const TakenDraw& t : taken.draws)
+        if (t.outcome == Taken::Conflict && r.problems.size() < 20)
+            r.problems.push_back("line " + std::to_string(t.draw.line) + ": " + describe(t));
+    r.added = static_cast<std::int64_t>(taken.count(Taken::Stored));
+    r.duplicates = static_cast<std::int64_t>(parsed.duplicates.size() + taken.count(Taken::Held) +
+                                             taken.count(Taken::Conflict));
     return r;
 }
 

@@ -64,6 +64,10 @@ Store::Store(const std::string& path) {
     sqlite3_busy_timeout(db_, 2000);
     try {
         exec("PRAGMA journal_mode=WAL");
+        // A commit is safe from a crash of the program once it returns; only
+        // the transactions of draws also wait for the disk (begin), so a
+        // login's session is not held up by it.
+        exec("PRAGMA synchronous=NORMAL");
         exec(
             "CREATE TABLE IF NOT EXISTS accounts("
             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -101,13 +105,16 @@ void Store::exec(const char* sql) {
 }
 
 void Store::begin() {
+    exec("PRAGMA synchronous=FULL");
     exec("BEGIN IMMEDIATE");
 }
 void Store::commit() {
     exec("COMMIT");
+    exec("PRAGMA synchronous=NORMAL");
 }
 void Store::rollback() {
     exec("ROLLBACK");
+    exec("PRAGMA synchronous=NORMAL");
 }
 
 AddAccount Store::addAccount(std::string_view name, std::string_view pwhash, std::string_view qq,
@@ -168,6 +175,21 @@ std::optional<Draw> Store::newestDraw() {
     Stmt st(db_, "SELECT issue, number FROM draws ORDER BY key DESC LIMIT 1");
     if (!st.step()) return std::nullopt;
     return Draw{st.text(0), st.text(1)};
+}
+
+std::optional<Draw> Store::drawAt(std::int64_t key) {
+    Stmt st(db_, "SELECT issue, number FROM draws WHERE key = ?");
+    st.bind(1, key);
+    if (!st.step()) return std::nullopt;
+    return Draw{st.text(0), st.text(1)};
+}
+
+int Store::changeSocket() {
+    return -1;
+}
+
+bool Store::takeChanges() {
+    return false;
 }
 
 std::int64_t Store::drawCount() {

@@ -57,8 +57,19 @@ public:
     std::vector<Draw> newestDrawsAfter(std::int64_t key, std::size_t limit);
     std::optional<Draw> newestDraw();
     std::int64_t drawCount();
+    // The draw stored under an issue key, if any.
+    std::optional<Draw> drawAt(std::int64_t key);
 
-    // Groups many writes into one transaction.
+    // A socket that becomes readable when another connection has stored
+    // draws (the database's notifications), or -1 when the store sends
+    // none and has to be looked at in turns.
+    int changeSocket();
+    // Reads what arrived on the change socket; true when it told of draws.
+    bool takeChanges();
+
+    // Groups many writes into one transaction. Writers of draws take turns:
+    // a transaction begun here holds every other writer of the store back
+    // until it ends, so draws become visible in the order they were stored.
     void begin();
     void commit();
     void rollback();

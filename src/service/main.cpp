@@ -7,7 +7,10 @@
 #include "service/Credentials.h"
 #include "service/DataServer.h"
 #include "service/DrawClock.h"
+#include "service/DrawCommand.h"
+#include "service/DrawIntake.h"
 #include "service/DrawSource.h"
+#include "service/DrawWatcher.h"
 #include "service/HttpFront.h"
 #include "service/Store.h"
 #include "service/WebApi.h"
@@ -263,6 +266,53 @@ std::optional<QStringList> configArguments(const QString& file, const QList<QCom
     return args;
 }
 
+// What a command line with words does: `draw add` and `draw import` work on
+// the store and end; every other word stops the program. Returns the exit
+// code, or -1 when the command line has no words (the service runs).
+int drawCommandLine(const QCommandLineParser& cli, const QStringList& words, const QCommandLineOption& optDb,
+                    const QCommandLineOption& optStrict) {
+    const auto usage = [] {
+        fail("usage: chengfeng-service draw add ISSUE NUMBER [--db PATH | --config FILE]\n"
+             "       chengfeng-service draw import [--strict] FILE [--db PATH | --config FILE]");
+        return 1;
+    };
+    if (words.isEmpty()) return fail("--strict belongs to draw import"), 1;
+    if (words.first() != QLatin1String("draw"))
+        return fail("unknown word \"" + words.first().toStdString() +
+                    "\": chengfeng-service takes options (see --help), or draw add|import"),
+               1;
+    const bool add = words.size() == 4 && words[1] == QLatin1String("add");
+    const bool import = words.size() == 3 && words[1] == QLatin1String("import");
+    if (!add && !import) return usage();
+    if (add && cli.isSet(optStrict)) return fail("--strict belongs to draw import"), 1;
+    // Of the command line's options only the store's are taken: anything
+    // else would be a service option that a draw command does not use.
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--")) break;
+        if (!args[i].startsWith(QLatin1Char('-'))) continue;
+        const QString name = args[i].mid(args[i].startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+        if (name == QLatin1String("db") || name == QLatin1String("config")) {
+            if (!args[i].contains(QLatin1Char('='))) ++i;
+        } else if (name != QLatin1String("strict")) {
+            return fail("draw " + words[1].toStdString() + " takes no --" + name.toStdString() +
+                        " (only --db or --config)"),
+                   1;
+        }
+    }
+    try {
+        Store store(cli.value(optDb).toStdString());
+        if (add)
+            return drawAdd(store, words[2].toStdString(), words[3].toStdString(), localNowSeconds(), std::cout,
+                           std::cerr);
+        return drawImport(store, std::filesystem::path(words[2].toStdU16String()), cli.isSet(optStrict),
+                          localNowSeconds(), std::cout, std::cerr);
+    } catch (const StoreError& e) {
+        fail(std::string("draw ") + words[1].toStdString() + ": " + e.what() + "; nothing stored");
+        return 1;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,7 +323,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("chengfeng-service"));
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Stand-in for the web API and the data service."));
+    cli.setApplicationDescription(QStringLiteral(
+        "Stand-in for the web API and the data service.\n"
+        "  chengfeng-service [OPTIONS]                       serve\n"
+        "  chengfeng-service draw add ISSUE NUMBER [--db PATH | --config FILE]\n"
+        "  chengfeng-service draw import [--strict] FILE [--db PATH | --config FILE]"));
     cli.addHelpOption();
     const QCommandLineOption optHttpPort("http-port", "Web API port (default 9000; 0 picks a free one).", "PORT",
                                          "9000");
@@ -341,6 +395,17 @@ int main(int argc, char** argv) {
         "67108864");
     const QCommandLineOption optConfig(
         "config", "Read options from FILE, one \"name = value\" a line; the command line's win.", "FILE");
+    // Real draws.
+    const QCommandLineOption optDrawSource(
+        "draw-source", "Run COMMAND (no shell) every interval; its \"issue,number\" lines are stored as draws.",
+        "COMMAND");
+    const QCommandLineOption optDrawSourceInterval(
+        "draw-source-interval", "Seconds between runs of the draw source, also its time limit (default 20).",
+        "SECONDS", "20");
+    const QCommandLineOption optDrawClock(
+        "draw-clock", "on: make the timetable's (or the demo's) draws; off: only stored draws (default on).",
+        "on|off", "on");
+    const QCommandLineOption optStrict("strict", "draw import: one bad line stores nothing.");
     const QList<QCommandLineOption> options{optConfig,
                                             optHttpPort,
                                             optDataPort,
@@ -374,17 +439,29 @@ int main(int argc, char** argv) {
                                             optLoginBackoffMax,
                                             optLoginTimeout,
                                             optFrameTimeout,
-                                            optMaxPartial};
+                                            optMaxPartial,
+                                            optDrawSource,
+                                            optDrawSourceInterval,
+                                            optDrawClock,
+                                            optStrict};
     cli.addOptions(options);
     // The file's options go before the command line's: the parser keeps the
     // last value of an option, so the command line wins.
     QStringList arguments = QCoreApplication::arguments();
     if (const auto configFile = configFileArgument(arguments)) {
-        const auto fromFile = configArguments(*configFile, options, {"config", "add-user", "import", "setup-only"});
+        const auto fromFile =
+            configArguments(*configFile, options, {"config", "add-user", "import", "setup-only", "strict"});
         if (!fromFile) return 1;
         arguments = arguments.mid(0, 1) + *fromFile + arguments.mid(1);
     }
     cli.process(arguments);
+
+    // Words that are not options: only the draw commands take them.
+    const QStringList words = cli.positionalArguments();
+    if (!words.isEmpty() || cli.isSet(optStrict)) {
+        const int rc = drawCommandLine(cli, words, optDb, optStrict);
+        if (rc >= 0) return rc;
+    }
 
     const auto httpPort = number(cli.value(optHttpPort), 0, 65535);
     const auto dataPort = number(cli.value(optDataPort), 0, 65535);
@@ -415,6 +492,16 @@ int main(int argc, char** argv) {
     const std::string paramKey =
         cli.isSet(optParamKey) ? cli.value(optParamKey).toStdString() : std::string(cf::secrets::kDefaultWebApiKey);
     if (accessWord.empty() || paramKey.empty()) return fail("--access-word and --param-key must not be empty"), 1;
+    const auto sourceInterval = number(cli.value(optDrawSourceInterval), 1, 86400);
+    if (!sourceInterval) return fail("--draw-source-interval takes whole seconds from 1 to 86400"), 1;
+    if (cli.isSet(optDrawSourceInterval) && !cli.isSet(optDrawSource))
+        return fail("--draw-source-interval needs --draw-source"), 1;
+    const QStringList sourceCommand = DrawCommand::split(cli.value(optDrawSource));
+    if (cli.isSet(optDrawSource) && sourceCommand.isEmpty()) return fail("--draw-source: no command given"), 1;
+    if (cli.value(optDrawClock) != QLatin1String("on") && cli.value(optDrawClock) != QLatin1String("off"))
+        return fail("--draw-clock takes on or off"), 1;
+    // Made-up draws never mix with real ones.
+    const bool clockOn = cli.value(optDrawClock) == QLatin1String("on") && sourceCommand.isEmpty();
 
     struct Bound {
         const QCommandLineOption& option;
@@ -582,12 +669,22 @@ int main(int argc, char** argv) {
             .toStdString());
     http.start();
 
+    // Every draw the store gains, from whatever writer, is pushed once.
+    DrawWatcher watcher(*store);
+    QObject::connect(&watcher, &DrawWatcher::drawn, data, &DataServer::pushDraw);
+    watcher.start();
     DrawClock clock(*store, gen, static_cast<int>(*demoInterval));
-    QObject::connect(&clock, &DrawClock::drawn, data, &DataServer::pushDraw);
-    QObject::connect(&clock, &DrawClock::drawn, [](const QString& issue, const QString& number) {
-        std::fprintf(stderr, "chengfeng-service: draw %s,%s\n", qPrintable(issue), qPrintable(number));
-    });
-    clock.start();
+    QObject::connect(&clock, &DrawClock::drawn, &watcher, &DrawWatcher::check);
+    DrawCommand source(*store, sourceCommand, static_cast<int>(*sourceInterval));
+    QObject::connect(&source, &DrawCommand::stored, &watcher, &DrawWatcher::check);
+    if (!sourceCommand.isEmpty()) {
+        std::fprintf(stderr, "chengfeng-service: draw source: %s every %lld s%s\n",
+                     qPrintable(sourceCommand.join(QLatin1Char(' '))), static_cast<long long>(*sourceInterval),
+                     cli.value(optDrawClock) == QLatin1String("on") ? "; the draw clock is off" : "");
+        source.start();
+    } else if (clockOn) {
+        clock.start();
+    }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0) return fail("cannot set up signal handling"), 1;
     QSocketNotifier notifier(g_signalFd[0], QSocketNotifier::Read);

@@ -5,6 +5,7 @@
 #include "net/MsgCodec.h"
 #include "service/Credentials.h"
 #include "service/DataSession.h"
+#include "service/DrawIntake.h"
 #include "service/DrawSource.h"
 #include "service/Stamps.h"
 #include "service/Store.h"
@@ -229,6 +230,52 @@ TEST_F(ServiceStoreTest, ImportSkipsBadLinesAndKeepsIssueOrder) {
     EXPECT_EQ(draws[0].issue, "20260101002");
     EXPECT_EQ(draws[0].number, "12345");
     EXPECT_EQ(store->drawsAfter(0).front().issue, "20260101001");
+}
+
+TEST_F(ServiceStoreTest, IntakeTakesOnlyNewerDrawsAndNeverChangesOne) {
+    ASSERT_TRUE(store->addDraw("20260101002", "22222"));
+    ASSERT_TRUE(store->addDraw("20260101004", "44444"));
+    const auto draws = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+        std::vector<cf::ImportedDraw> out;
+        for (const auto& [issue, number] : list) out.push_back({out.size() + 1, issue, number});
+        return out;
+    };
+    // Held, in conflict, older than the newest, and new.
+    const Intake in = takeDraws(*store, draws({{"20260101002", "22222"},
+                                               {"20260101003", "33333"},
+                                               {"20260101004", "40000"},
+                                               {"20260101005", "55555"}}));
+    ASSERT_EQ(in.draws.size(), 4u);
+    EXPECT_EQ(in.draws[0].outcome, Taken::Held);
+    EXPECT_EQ(in.draws[1].outcome, Taken::NotNewer);
+    EXPECT_EQ(in.draws[1].stored.issue, "20260101004");
+    EXPECT_EQ(in.draws[2].outcome, Taken::Conflict);
+    EXPECT_EQ(in.draws[2].stored.number, "44444");
+    EXPECT_EQ(in.draws[3].outcome, Taken::Stored);
+    EXPECT_EQ(store->drawAt(260101004)->number, "44444");
+    EXPECT_FALSE(store->drawAt(260101003));
+    // All or nothing: a conflict keeps the new draw of the batch out too.
+    const Intake strict = takeDraws(*store, draws({{"20260101005", "00000"}, {"20260101006", "66666"}}),
+                                    {.onlyNewer = true, .allOrNothing = true});
+    EXPECT_TRUE(strict.rolledBack);
+    EXPECT_EQ(store->newestDraw()->issue, "20260101005");
+    // Filling a store before it serves takes older issues too.
+    EXPECT_EQ(takeDraws(*store, draws({{"20260101001", "11111"}}), {.onlyNewer = false}).count(Taken::Stored), 1u);
+}
+
+TEST(DrawIntake, ReadsLikeAHistoryImportAndRefusesWhatNoPeerMaySend) {
+    const std::int64_t now = cf::localNowSeconds();
+    const std::string today = cf::issueAt(cf::lastSlotAtOrBefore(now)).substr(0, 8);
+    const std::string text = today + "001,12345\n19991231001,12345\n20990101001,12345\nx\n" + today +
+                             "002 54321\n";
+    const cf::ParsedDraws p = readDrawLines(text, now);
+    ASSERT_EQ(p.draws.size(), 2u);
+    ASSERT_EQ(p.problems.size(), 3u);
+    EXPECT_EQ(p.problems[0].line, 2u);
+    EXPECT_NE(p.problems[0].reason.find("before 2000"), std::string::npos);
+    EXPECT_NE(p.problems[1].reason.find("from the future"), std::string::npos);
+    EXPECT_EQ(quotedLine(text, 4), "\"x\"");
+    EXPECT_EQ(quotedLine("a\r\n" + std::string(100, 'y') + "\x01", 2), "\"" + std::string(80, 'y') + "...\"");
 }
 
 TEST_F(ServiceStoreTest, DemoHistoryIsDeterministicAndOnlyFillsAnEmptyStore) {
