@@ -597,7 +597,6 @@ void TrendWindowsTest::narrowWindowKeepsCopyVisible() {
         if (width < 614) QVERIFY(w->lblwj->text().endsWith(QChar(0x2026)));
         shoot(w, QStringLiteral("trend-%1.png").arg(width));
     }
-    copy->setFocus();
     QTest::mouseClick(copy, Qt::LeftButton);
     QCOMPARE(QApplication::clipboard()->text().size(), 125 * 4 - 1);
 }
