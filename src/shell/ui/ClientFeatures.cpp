@@ -103,8 +103,10 @@ std::unique_ptr<QObject> createClientFeatures(Tfmshmain& fm) {
     // The options dialog ("参数设置", "菜单"): the features' parts, top to bottom
     // in this order; confirming with automatic updates on asks for the
     // missing draws.
+    auto* soundOptions = new TSoundOptions(owner);
+    QObject::connect(soundOptions, &TCheckOption::written, sound, &TSoundController::setPlaySound);
     for (IOptionsPage* part : std::initializer_list<IOptionsPage*>{
-             new TSoundOptions(owner), new TTrendOptions(owner), new TFeedOptions(owner), new TScheduleOptions(owner)})
+             soundOptions, new TTrendOptions(owner), new TFeedOptions(owner), new TScheduleOptions(owner)})
         ctx.addOptionsPage(part);
     auto* options = new TOptionsController(ctx, fm.optionsPages(), owner);
     QObject::connect(&fm, &Tfmshmain::optionsRequested, options, &TOptionsController::Open);

@@ -1,6 +1,7 @@
 #include "trend/ui/TrendWindow.h"
 
 #include "history/HisManager.h"
+#include "platform/Utf8.h"
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/dialogs/ui/TipInfo.h"
 #include "stats/PercentText.h"
@@ -360,7 +361,8 @@ int TfrmMain2::copyNumbers() {
         if (!text.empty()) text.push_back(' ');
         text += line;
     }
-    const int count = PagePara.iws == 1 ? static_cast<int>(text.size()) : static_cast<int>(PagePara.data.size());
+    // 1 star: the characters of the text (a Chinese one counts once).
+    const int count = PagePara.iws == 1 ? static_cast<int>(utf8Length(text)) : static_cast<int>(PagePara.data.size());
     QApplication::clipboard()->setText(QString::fromStdString(text));
     ShowTip(QStringLiteral("【 %1 】注号码已复制！").arg(count), 1000);
     return count;
