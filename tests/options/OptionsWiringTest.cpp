@@ -11,11 +11,13 @@
 #include "shell/sound/ui/SoundController.h"
 #include "shell/ui/ClientFeatures.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/TrayMenu.h"
 #include "update/ui/UpdateController.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,6 +40,10 @@ void OptionsWiringTest::buttonsOpenTheDialogAndChangesApply() {
     auto* sound = w.features()->findChild<cf::TSoundController*>();
     QVERIFY(sound && sound->playSound());
 
+    // With a notification area "菜单" opens the dialog at once (without one
+    // it offers a menu; see the main window's tests).
+    cf::TTrayMenu::setAvailabilityProbe([] { return true; });
+    const auto restore = qScopeGuard([] { cf::TTrayMenu::setAvailabilityProbe({}); });
     for (const char* button : {"BitmapButton13", "sysmenubtn"}) {
         int seen = 0;
         cf::test::whenShown<Tfmoption>(

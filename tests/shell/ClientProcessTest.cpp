@@ -140,20 +140,26 @@ void ClientProcessTest::secondStartShowsTheFirst() {
     QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
     QVERIFY2(waitFor(first, "shown", 1, 2000), first.log().constData());
 
-    // Hidden in the tray (a close request), then started again: shown again.
+    // Closed (a close request): without a notification area (as here,
+    // headless) the window is minimised, not hidden; started again: shown
+    // again.
     cf::SingleInstance probe(m_exe, progDir());
     QVERIFY(probe.sendToRunning(kClose));
-    QVERIFY2(waitFor(first, "hidden", 1, 2000), first.log().constData());
+    QVERIFY2(waitFor(first, "minimised", 1, 2000), first.log().constData());
+    QCOMPARE(first.count("hidden"), 0);
     QCOMPARE(runSecond(&ms), 0);
     QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
     QVERIFY2(waitFor(first, "shown", 2, 2000), first.log().constData());
     QCOMPARE(first.proc().state(), QProcess::Running);
     QCOMPARE(first.count("started"), 1);
 
-    // Closing twice: hidden, then the pending exit ends the program.
+    // Closing again never ends it: only an exit does.
     QVERIFY(probe.sendToRunning(kClose));
-    QVERIFY(waitFor(first, "hidden", 2, 2000));
+    QVERIFY(waitFor(first, "minimised", 2, 2000));
     probe.sendToRunning(kClose);
+    QVERIFY(waitFor(first, "minimised", 3, 2000));
+    QCOMPARE(first.proc().state(), QProcess::Running);
+    first.proc().terminate();
     QVERIFY(first.proc().waitForFinished(5000));
     QCOMPARE(first.proc().exitCode(), 0);
 }

@@ -260,8 +260,7 @@ void ClockSoundTest::soundRequest() {
     sound->PlaySound(1);
     QVERIFY(sent.empty());
     sound->toggle();
-    m_w->settings().para().Set(keys::playsound, false);
-    m_w->settings().save();
+    sound->setPlaySound(false);  // the options dialog confirmed without sound
     sound->PlaySound(1);
     QVERIFY(sent.empty());
 }
