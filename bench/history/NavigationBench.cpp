@@ -12,8 +12,8 @@
 
 #ifdef CF_BENCH_GUI
 #include "history/ui/DrawHeaderController.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
 
 #include <QApplication>
 #include <QToolButton>

@@ -19,8 +19,8 @@
 #include "history/HisManager.h"
 #include "selection/ui/QueriesController.h"
 #include "selection/ui/SelectionPanels.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
 #include "shell/windows/ui/TrendWindowManager.h"
 #include "trend/ui/TrendWindow.h"
 

@@ -12,7 +12,7 @@
 #include "shell/dialogs/ui/InfoDlg.h"
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/settings/MyPara.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "webapi/HttpStub.h"
 #include "webapi/Secrets.h"
 #include "webapi/ui/CheckHost.h"

@@ -5,7 +5,7 @@
 #include "filter/ui/FilterWindow.h"
 #include "selection/ClientFixture.h"
 #include "shell/dialogs/ui/Skin.h"
-#include "shell/ui/Application.h"
+#include "app/ui/Application.h"
 #include "trend/ui/TrendWindow.h"
 
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/settings/MyPara.h"
 #include "shell/settings/ui/SettingsStore.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -9,9 +9,9 @@
 #include "shell/options/ui/OptionsDialog.h"
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/sound/ui/SoundController.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
-#include "shell/ui/TrayMenu.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/TrayMenu.h"
 #include "update/ui/UpdateController.h"
 
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "selection/ui/SelectionPanels.h"
 #include "shell/dialogs/ui/ErrorReport.h"
 #include "shell/dialogs/ui/TipInfo.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
 #include "shell/windows/ui/TrendWindowManager.h"
 #include "trend/ui/StatsTabsController.h"
 

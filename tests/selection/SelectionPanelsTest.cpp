@@ -4,7 +4,7 @@
 #include "selection/NumberLists.h"
 #include "selection/ui/PickPanel.h"
 #include "shell/dialogs/ui/Skin.h"
-#include "shell/ui/Application.h"
+#include "app/ui/Application.h"
 #include "trend/ui/StatsListView.h"
 #include "trend/ui/TrendWindow.h"
 

@@ -14,8 +14,8 @@
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/sound/TcPlayer.h"
 #include "shell/sound/ui/SoundController.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "ShellTestUtil.h"
 #include "platform/FileIo.h"
-#include "shell/ui/Application.h"
+#include "app/ui/Application.h"
 #include "shell/dialogs/ui/Fmbase.h"
 #include "shell/dialogs/ui/InfoDlg.h"
 #include "shell/dialogs/ui/MsgBox.h"

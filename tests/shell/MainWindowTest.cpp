@@ -12,10 +12,10 @@
 #include "shell/settings/MyPara.h"
 #include "shell/settings/ui/SettingsStore.h"
 #include "shell/sound/ui/SoundController.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
-#include "shell/ui/TrayMenu.h"
+#include "app/ui/Application.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/TrayMenu.h"
 #include "stats/ui/ReminderController.h"
 
 #include <QAction>

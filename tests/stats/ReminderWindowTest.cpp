@@ -14,8 +14,8 @@
 #include "shell/settings/MyPara.h"
 #include "shell/sound/TcPlayer.h"
 #include "shell/sound/ui/SoundController.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/MainWindow.h"
 #include "shell/windows/ui/TrendWindowManager.h"
 #include "stats/ui/ReminderController.h"
 

@@ -4,7 +4,7 @@
 #include "selection/ClientFixture.h"
 #include "selection/NumberLists.h"
 #include "shell/settings/ui/SettingsStore.h"
-#include "shell/ui/Application.h"
+#include "app/ui/Application.h"
 #include "trend/PagePara.h"
 #include "trend/StatsLists.h"
 #include "trend/ui/StatsListView.h"

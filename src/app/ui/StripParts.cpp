@@ -1,4 +1,4 @@
-#include "shell/ui/StripParts.h"
+#include "app/ui/StripParts.h"
 
 #include "shell/dialogs/ui/Skin.h"
 

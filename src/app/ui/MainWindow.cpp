@@ -1,4 +1,4 @@
-#include "shell/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 
 #include "history/HisManager.h"
 #include "history/Timetable.h"
@@ -9,11 +9,11 @@
 #include "shell/dialogs/ui/Skin.h"
 #include "shell/dialogs/ui/TipInfo.h"
 #include "shell/settings/ui/SettingsStore.h"
-#include "shell/ui/Log.h"
-#include "shell/ui/StatusStrip.h"
-#include "shell/ui/StripParts.h"
-#include "shell/ui/TitleStrip.h"
-#include "shell/ui/TrayMenu.h"
+#include "app/ui/Log.h"
+#include "app/ui/StatusStrip.h"
+#include "app/ui/StripParts.h"
+#include "app/ui/TitleStrip.h"
+#include "app/ui/TrayMenu.h"
 #include "update/UpdateFlow.h"
 
 #include <QApplication>

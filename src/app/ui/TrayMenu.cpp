@@ -1,4 +1,4 @@
-#include "shell/ui/TrayMenu.h"
+#include "app/ui/TrayMenu.h"
 
 #include "shell/dialogs/ui/Skin.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ui/ClientFeatures.h"
+#include "app/ui/ClientFeatures.h"
 
 #include "account/ui/AccountController.h"
 #include "filter/ui/FilterController.h"
@@ -13,7 +13,7 @@
 #include "shell/options/ui/OptionsController.h"
 #include "shell/sound/ui/SoundController.h"
 #include "shell/sound/ui/SoundOptions.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/MainWindow.h"
 #include "shell/windows/ui/TrendOptions.h"
 #include "shell/windows/ui/TrendWindowManager.h"
 #include "stats/ui/ReminderController.h"

@@ -11,10 +11,10 @@
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/dialogs/ui/Skin.h"
 #include "shell/dialogs/ui/TipInfo.h"
-#include "shell/ui/Application.h"
-#include "shell/ui/ClientFeatures.h"
-#include "shell/ui/Log.h"
-#include "shell/ui/MainWindow.h"
+#include "app/ui/Application.h"
+#include "app/ui/ClientFeatures.h"
+#include "app/ui/Log.h"
+#include "app/ui/MainWindow.h"
 
 #include <chrono>
 #include <cstdio>

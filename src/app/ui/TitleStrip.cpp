@@ -1,8 +1,8 @@
-#include "shell/ui/TitleStrip.h"
+#include "app/ui/TitleStrip.h"
 
 #include "shell/dialogs/ui/Fmbase.h"
 #include "shell/dialogs/ui/Skin.h"
-#include "shell/ui/StripParts.h"
+#include "app/ui/StripParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/ui/Application.h"
+#include "app/ui/Application.h"
 
 #include "shell/dialogs/ui/ErrorReport.h"
 

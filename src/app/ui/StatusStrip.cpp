@@ -1,7 +1,7 @@
-#include "shell/ui/StatusStrip.h"
+#include "app/ui/StatusStrip.h"
 
 #include "shell/dialogs/ui/Skin.h"
-#include "shell/ui/StripParts.h"
+#include "app/ui/StripParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
