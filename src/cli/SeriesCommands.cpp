@@ -8,6 +8,7 @@
 #include "stats/DataFile.h"
 #include "stats/TxSetting.h"
 #include "trend/Indicators.h"
+#include "trend/SeriesCsv.h"
 
 #include <nlohmann/json.hpp>
 
@@ -69,12 +70,21 @@ nlohmann::ordered_json seriesJson(const TDataFile& df, bool withIndicators) {
 int seriesCommand(CliArgs& a) {
     const TSeriesRequest request = takeSeriesRequest(a);
     const bool withIndicators = a.takeFlag("indicators");
+    const std::string format = a.takeOption("format").value_or("json");
     rejectLeftovers(a);
+    if (format != "json" && format != "csv") throw UsageError{"--format takes json or csv"};
 
     THisManager his(a.dir);
     if (!loadSeriesHistory(a, his, "chengfeng-cli")) return kExitFailure;
     TDataFile df(his);
     buildSeries(df, request);
+    if (format == "csv") {
+        // What the trend window's "导出数据..." writes, byte for byte.
+        TIndicators ind;
+        CalcIndicators(df, ind);
+        *a.out << seriesCsv(df, ind, request.kind == "number");
+        return kExitOk;
+    }
     *a.out << seriesJson(df, withIndicators).dump() << "\n";
     return kExitOk;
 }
@@ -96,7 +106,8 @@ int coldcheckCommand(CliArgs& a) {
     return kExitOk;
 }
 
-const CliRegistrar regSeries{{"series", std::string("series ") + kSeriesOptions + " [--indicators]", seriesCommand}};
+const CliRegistrar regSeries{
+    {"series", std::string("series ") + kSeriesOptions + " [--indicators] [--format json|csv]", seriesCommand}};
 const CliRegistrar regColdcheck{{"coldcheck", "coldcheck --count IMAX --min IDM", coldcheckCommand}};
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "trend/ui/TrendWindow.h"
 
 #include <QAction>
+#include <QProcess>
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
@@ -35,7 +36,10 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
+#include <sstream>
 #include <memory>
 
 using cf::TfrmMain2;
@@ -65,6 +69,7 @@ private slots:
     void layoutsKeepFramesOnTheScreenAndApart();
     void narrowWindowKeepsCopyVisible();
     void smallestMainWindowKeepsTheHeaderApart();
+    void picturesAndDataLeaveTheWindow();
 
 private:
     std::unique_ptr<cf::Tfmshmain> makeWindow(int draws = 3000);
@@ -632,6 +637,96 @@ void TrendWindowsTest::smallestMainWindowKeepsTheHeaderApart() {
     // The issue is shown whole.
     auto* issue = header->findChild<QLabel*>(QStringLiteral("txtqs"));
     QVERIFY(issue->fontMetrics().horizontalAdvance(issue->text()) <= issue->contentsRect().width());
+}
+
+void TrendWindowsTest::picturesAndDataLeaveTheWindow() {
+    m_w = makeWindow();
+    m_tip = std::make_unique<cf::Tfmtipinfo>(m_w.get());
+    m_w->resize(1024, 750);
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
+    TfrmMain2* w = openWindow();
+    QCoreApplication::processEvents();
+    QStringList suggested;
+    QString answer;
+    w->setSavePathAsker([&](QWidget*, const QString& name, const QString&) {
+        suggested << name;
+        return answer;
+    });
+    auto trigger = [&](const char* name) { w->popg->findChild<QAction*>(QLatin1String(name))->trigger(); };
+    const QString issue = w->lblqs->text().section(QLatin1Char(' '), 0, 0);
+
+    // The saved picture is the window's drawing, pixel for pixel.
+    answer = QString::fromStdString((m_dir->path() / "图.png").string());
+    trigger("NSavePic");
+    const QImage saved(answer);
+    const QImage shown = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!saved.isNull());
+    QCOMPARE(saved.size(), shown.size());
+    QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32), shown);
+    QCOMPARE(suggested.last(), QStringLiteral("三星 后三 号码： 000 001 %1.png").arg(issue));
+    // The clipboard gets the same picture.
+    trigger("NCopyPic");
+    QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32), shown);
+    QCOMPARE(tipText(), QStringLiteral("图片已复制！"));
+
+    // The data: what chengfeng-cli prints for the same selection, byte for
+    // byte, and the values read back to the JSON's floats.
+    answer = QString::fromStdString((m_dir->path() / "data.csv").string());
+    trigger("NExport");
+    QCOMPARE(suggested.last(), QStringLiteral("三星 后三 号码： 000 001 %1.csv").arg(issue));
+    const QString title = w->title();
+    w->setTitle(QStringLiteral("a:b/c\\d*e?"));
+    QCOMPARE(w->suggestedFileName(QStringLiteral("csv")), QStringLiteral("a_b_c_d_e_ %1.csv").arg(issue));
+    w->setTitle(title);
+    const std::string csv = m_dir->read("data.csv");
+    QVERIFY(csv.rfind("\xEF\xBB\xBF", 0) == 0);
+    std::string numbers;
+    for (const std::string& n : w->PagePara.data) numbers += n + " ";
+    auto cli = [&](const QStringList& extra) {
+        QProcess p;
+        p.start(qEnvironmentVariable("CF_BIN_DIR") + QStringLiteral("/chengfeng-cli"),
+                QStringList{QStringLiteral("--dir"), QString::fromStdString(m_dir->path().string()),
+                            QStringLiteral("series"), QStringLiteral("--kind"), QStringLiteral("number"),
+                            QStringLiteral("--stars"), QStringLiteral("3"), QStringLiteral("--way"), QStringLiteral("3"),
+                            QStringLiteral("--numbers"), QString::fromStdString(numbers)} +
+                    extra);
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput().toStdString();
+    };
+    QCOMPARE(cli({QStringLiteral("--format"), QStringLiteral("csv")}), csv);
+    const auto json = nlohmann::json::parse(cli({QStringLiteral("--indicators")}));
+    std::istringstream in(csv);
+    std::string line;
+    while (std::getline(in, line) && line != "\r") {
+    }
+    std::getline(in, line);  // the column names
+    QVERIFY(line.rfind("期号,开奖号码,开盘,最高,最低,收盘,MA5,", 0) == 0);
+    std::size_t row = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream cells(line.substr(0, line.size() - 1));
+        for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+        QCOMPARE(f.size(), std::size_t(14));
+        const auto& rec = json["records"][row];
+        QCOMPARE(std::stoll(f[0]), rec["Issue"].get<long long>());
+        const float want[] = {rec["Open"].get<float>(), rec["High"].get<float>(), rec["Low"].get<float>(),
+                              rec["Close"].get<float>()};
+        for (int k = 0; k < 4; ++k) QCOMPARE(std::strtof(f[std::size_t(2 + k)].c_str(), nullptr), want[k]);
+        for (int k = 0; k < 6; ++k)
+            QCOMPARE(std::strtof(f[std::size_t(6 + k)].c_str(), nullptr), json["MA"][std::size_t(k)][row].get<float>());
+        for (int k = 0; k < 2; ++k)
+            QCOMPARE(std::strtof(f[std::size_t(12 + k)].c_str(), nullptr), json["RSI"][std::size_t(k)][row].get<float>());
+        ++row;
+    }
+    QCOMPARE(row, json["records"].size());
+    QCOMPARE(int(row), w->dataFile().RecordCount());
+
+    // A file that cannot be written says so and leaves nothing behind.
+    int boxes = 0;
+    whenShown<cf::Tfmmsg>([](cf::Tfmmsg* box) { box->btnok->click(); }, &boxes);
+    QVERIFY(!w->exportData(QString::fromStdString((m_dir->path() / "missing" / "x.csv").string())));
+    QCOMPARE(boxes, 1);
 }
 
 int main(int argc, char** argv) {

@@ -1,14 +1,18 @@
 #include "trend/ui/TrendWindow.h"
 
 #include "history/HisManager.h"
+#include "platform/FileIo.h"
 #include "platform/Utf8.h"
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/dialogs/ui/TipInfo.h"
 #include "stats/PercentText.h"
+#include "trend/SeriesCsv.h"
 #include "trend/ui/TrendChart.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
@@ -35,7 +39,12 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QStr
 }  // namespace
 
 TfrmMain2::TfrmMain2(const THisManager& his, TTrendSwitches& switches, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_his(his), m_switches(switches) {
+    : QWidget(parent, Qt::FramelessWindowHint),
+      m_his(his),
+      m_switches(switches),
+      m_askSavePath([](QWidget* owner, const QString& suggested, const QString& filter) {
+          return QFileDialog::getSaveFileName(owner, QString(), suggested, filter);
+      }) {
     setProperty("skin", QStringLiteral("trend"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -131,6 +140,12 @@ void TfrmMain2::buildMenu() {
     nref->setObjectName(QStringLiteral("nref"));
     QAction* n3 = popg->addAction(QStringLiteral("复制号码"));
     n3->setObjectName(QStringLiteral("N3"));
+    QAction* ncopypic = popg->addAction(QStringLiteral("复制图片"));
+    ncopypic->setObjectName(QStringLiteral("NCopyPic"));
+    QAction* nsavepic = popg->addAction(QStringLiteral("保存图片..."));
+    nsavepic->setObjectName(QStringLiteral("NSavePic"));
+    QAction* nexport = popg->addAction(QStringLiteral("导出数据..."));
+    nexport->setObjectName(QStringLiteral("NExport"));
     QAction* n1 = popg->addAction(QStringLiteral("关闭"));
     n1->setObjectName(QStringLiteral("N1"));
     N2 = popg->addAction(QStringLiteral("画线"));
@@ -152,6 +167,17 @@ void TfrmMain2::buildMenu() {
     connect(n18, &QAction::triggered, this, [this] { SetZoom(page.FUnitWidth - 2); });
     connect(nref, &QAction::triggered, this, [this] { apply(TTrendPage::kRepaint); });
     connect(n3, &QAction::triggered, this, [this] { copyNumbers(); });
+    connect(ncopypic, &QAction::triggered, this, &TfrmMain2::copyPicture);
+    connect(nsavepic, &QAction::triggered, this, [this] {
+        const QString path =
+            m_askSavePath(this, suggestedFileName(QStringLiteral("png")), QStringLiteral("PNG 图片 (*.png)"));
+        if (!path.isEmpty()) savePicture(path);
+    });
+    connect(nexport, &QAction::triggered, this, [this] {
+        const QString path =
+            m_askSavePath(this, suggestedFileName(QStringLiteral("csv")), QStringLiteral("CSV 文件 (*.csv)"));
+        if (!path.isEmpty()) exportData(path);
+    });
     connect(n1, &QAction::triggered, this, &TfrmMain2::closeWithConfirm);
 }
 
@@ -366,6 +392,59 @@ int TfrmMain2::copyNumbers() {
     QApplication::clipboard()->setText(QString::fromStdString(text));
     ShowTip(QStringLiteral("【 %1 】注号码已复制！").arg(count), 1000);
     return count;
+}
+
+QPixmap TfrmMain2::picture() {
+    // What is on screen: the top strip and the chart as the last paint left
+    // them (a drawn line included), at the screen's pixel ratio.
+    return grab();
+}
+
+void TfrmMain2::copyPicture() {
+    QApplication::clipboard()->setPixmap(picture());
+    ShowTip(QStringLiteral("图片已复制！"), 1000);
+}
+
+std::string TfrmMain2::csv() const {
+    return seriesCsv(*StkDataFile, indicators(), PagePara.itype == TPagePara::kNumber);
+}
+
+QString TfrmMain2::suggestedFileName(const QString& suffix) const {
+    QString name = title().trimmed();
+    const QString issue = lblqs->text().section(QLatin1Char(' '), 0, 0);
+    if (!issue.isEmpty()) name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + issue;
+    if (name.isEmpty()) name = QStringLiteral("趋势");
+    // Characters no file system of a desktop takes in a name.
+    static const QString bad = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name)
+        if (bad.contains(c) || c.unicode() < 0x20) c = QLatin1Char('_');
+    return name.left(120) + QLatin1Char('.') + suffix;
+}
+
+namespace {
+
+bool writeChosenFile(const QString& path, const std::string& bytes) {
+    try {
+        writeFileAtomically(std::filesystem::path(path.toStdU16String()), bytes);
+        return true;
+    } catch (const StreamError& e) {
+        ShowMsg(QStringLiteral("保存失败：%1").arg(QString::fromStdString(e.describe())), QStringLiteral("提示"), 2);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TfrmMain2::savePicture(const QString& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture().save(&buffer, "PNG");
+    return writeChosenFile(path, png.toStdString());
+}
+
+bool TfrmMain2::exportData(const QString& path) {
+    return writeChosenFile(path, csv());
 }
 
 void TfrmMain2::closeWithConfirm() {

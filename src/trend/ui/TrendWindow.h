@@ -17,7 +17,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QLabel;
@@ -72,6 +74,24 @@ public:
 
     // Copies the numbers to the clipboard; the count shown in the tip.
     int copyNumbers();
+
+    // The window's drawing with its top strip, exactly as shown, at the
+    // screen's pixel ratio ("复制图片", "保存图片...").
+    QPixmap picture();
+    void copyPicture();
+    // The series as CSV (SeriesCsv.h), what "导出数据..." writes.
+    std::string csv() const;
+    // A file name for the picture or the data: the caption and the issue
+    // shown, without characters a file name may not hold.
+    QString suggestedFileName(const QString& suffix) const;
+    // Writes the picture (PNG) or the data to the file; false, with a
+    // message box saying why, when it cannot be written.
+    bool savePicture(const QString& path);
+    bool exportData(const QString& path);
+    // What asks the user for a file to save (the file dialog by default;
+    // tests answer without one). An empty answer cancels.
+    using SavePathAsker = std::function<QString(QWidget* parent, const QString& suggested, const QString& filter)>;
+    void setSavePathAsker(SavePathAsker asker) { m_askSavePath = std::move(asker); }
     // Asks, and ends the window unless cancelled.
     void closeWithConfirm();
 
@@ -132,6 +152,7 @@ private:
     bool Drawing = false;
     QPoint Origin;
     QPoint MovePt;
+    SavePathAsker m_askSavePath;
 };
 
 }  // namespace cf
