@@ -4,7 +4,7 @@
 //   BM_Query/5star_direct_all    the same numbers as a direct pick of ten digits per row
 //   BM_ParseOwnPick/100000       an own-pick text of 100000 five-digit numbers
 // With the client's windows (CF_BENCH_GUI):
-//   BM_OwnPickPaste/100000       "粘贴号码" with 100000 numbers on the clipboard: the list
+//   BM_OwnPickPaste/100000       "粘贴号码" with 100000 numbers on the clipboard (target: 20 ms): the list
 //                                filled, laid out and painted (the window is busy this long)
 //   BM_QueryToWindow/5star_100000  "查询趋势" with 100000 numbers: the list, the window's
 //                                series over 12000 draws, its picture painted and both

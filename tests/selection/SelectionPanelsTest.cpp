@@ -17,6 +17,9 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -249,6 +252,29 @@ void SelectionPanelsTest::ownPickPaste() {
     clip->setText(QString::fromStdString(all));
     click(panel(5)->btnpaste);
     QCOMPARE(panel(5)->memo->toPlainText().size(), 599999);
+    // Shown as the short list is: full lines of numbers, whatever block
+    // they sit in; the query reads them all, in order.
+    QPlainTextEdit* memo = panel(5)->memo;
+    QCoreApplication::processEvents();
+    const QTextBlock first = memo->document()->firstBlock();
+    QVERIFY(first.next().isValid());
+    const QTextLayout* layout = first.layout();
+    QVERIFY(layout->lineCount() > 1);
+    auto numbersOn = [&](int i) {
+        const QTextLine line = layout->lineAt(i);
+        return first.text().mid(line.textStart(), line.textLength()).split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
+    };
+    for (int i = 0; i < layout->lineCount(); ++i) QCOMPARE(numbersOn(i), numbersOn(0));
+    QCOMPARE(cf::ParseOwnPick(5, cf::OwnPickText(memo).toStdString()), cf::ExpandGroup(5, "0123456789"));
+    // A line break typed by hand still does not separate, as in a short
+    // list: typed into a number, the number is no longer one.
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(first.next().position() + 2);
+    cursor.insertBlock();
+    const std::vector<std::string> read = cf::ParseOwnPick(5, cf::OwnPickText(memo).toStdString());
+    QCOMPARE(read.size(), std::size_t(100000 - 1));
+    if (const QString shots = qEnvironmentVariable("CF_SCREENSHOT_DIR"); !shots.isEmpty())
+        memo->grab().save(shots + QStringLiteral("/own-pick-100000.png"));
 }
 
 void SelectionPanelsTest::queriesFillTheTargetWindow() {

@@ -7,10 +7,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace cf {
 
@@ -199,9 +204,61 @@ QToolButton* TDigitRow::quick(const QString& caption) const {
     return nullptr;
 }
 
+namespace {
+// The user state of a block of the own-pick list that stands where a blank
+// was (see FillOwnPickMemo).
+constexpr int kWrappedBlock = 0x57524150;
+}  // namespace
+
 void FillOwnPickMemo(int n, const QString& text, QPlainTextEdit* memo) {
     if (!memo) return;
-    memo->setPlainText(fromUtf8(JoinNumbers(ParseOwnPick(n, text.toStdString()))));
+    const std::vector<std::string> numbers = ParseOwnPick(n, text.toStdString());
+    QString shown;
+    if (numbers.size() <= kOwnPickOneBlock) {
+        shown = fromUtf8(JoinNumbers(numbers));
+    } else {
+        // A long list is cut into blocks of whole lines as the memo wraps
+        // them: the memo lays out only the blocks it shows, where one
+        // paragraph of 600000 characters would be laid out whole. It looks
+        // the same, and the query reads the same numbers in the same order.
+        const QFontMetrics fm(memo->font());
+        const int space = fm.horizontalAdvance(QLatin1Char(' '));
+        const int width = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+        const int perLine = std::max(1, (width + space) / (fm.horizontalAdvance(QString(n, QLatin1Char('0'))) + space));
+        const std::size_t perBlock = std::size_t(perLine) * 40;
+        std::string joined;
+        joined.reserve(numbers.size() * (std::size_t(n) + 1));
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            if (i) joined.push_back(i % perBlock == 0 ? '\n' : ' ');
+            joined += numbers[i];
+        }
+        shown = fromUtf8(joined);
+    }
+    // Without recording the replaced text for undo (setPlainText clears the
+    // history anyway).
+    QTextDocument* doc = memo->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    memo->setPlainText(shown);
+    doc->setUndoRedoEnabled(undo);
+    // The blocks after the first stand where a blank was: marked so, they
+    // read as one line again. A block the user splits off later is not
+    // marked, so a line break typed by hand stays one.
+    if (numbers.size() > kOwnPickOneBlock)
+        for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next()) b.setUserState(kWrappedBlock);
+}
+
+QString OwnPickText(const QPlainTextEdit* memo) {
+    if (!memo) return {};
+    const QTextDocument* doc = memo->document();
+    if (doc->blockCount() == 1) return doc->firstBlock().text();
+    QString text;
+    text.reserve(doc->characterCount());
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        if (b != doc->firstBlock()) text += b.userState() == kWrappedBlock ? QLatin1Char(' ') : QLatin1Char('\n');
+        text += b.text();
+    }
+    return text;
 }
 
 // --- A panel -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 class QAbstractButton;
@@ -55,8 +56,16 @@ private:
 };
 
 // The own-pick list's text becomes the numbers of ParseOwnPick(n, text),
-// joined by single blanks (FillOwnPickMemo).
+// joined by single blanks (FillOwnPickMemo). A list of more than
+// kOwnPickOneBlock numbers is cut into blocks of whole lines as the memo
+// wraps them (a line break where a wrap would fall), so the memo lays out
+// only what it shows.
+inline constexpr std::size_t kOwnPickOneBlock = 2000;
 void FillOwnPickMemo(int n, const QString& text, QPlainTextEdit* memo);
+// The own-pick list's text as the user sees it: the blocks FillOwnPickMemo
+// cut a list into join with a blank again; every other line break (one the
+// user typed) stays.
+QString OwnPickText(const QPlainTextEdit* memo);
 
 class TPickPanel : public QWidget {
     Q_OBJECT

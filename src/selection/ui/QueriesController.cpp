@@ -110,7 +110,7 @@ void TQueriesController::runQuery(int n, bool newWindow) {
             numbers = ExpandGroup(n, p->row(0)->digits(true).toStdString());
             break;
         case TPickMode::Own:
-            numbers = ParseOwnPick(n, p->memo->toPlainText().toStdString());
+            numbers = ParseOwnPick(n, OwnPickText(p->memo).toStdString());
             break;
     }
     if (numbers.empty()) return m_ctx.showTip(QStringLiteral("没有选择号码！"), 1000);
