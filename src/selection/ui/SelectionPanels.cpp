@@ -14,6 +14,7 @@ namespace cf {
 TSelectionPanels::TSelectionPanels(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("selectionpanels"));
     auto* vl = new QVBoxLayout(this);
+    m_layout = vl;
     vl->setContentsMargins(0, 0, 0, 4);
     vl->setSpacing(2);
 
@@ -45,22 +46,39 @@ TSelectionPanels::TSelectionPanels(QWidget* parent) : QWidget(parent) {
     }
     vl->addLayout(types);
 
-    for (int n = 1; n <= 5; ++n) {
-        auto* p = new TPickPanel(n, this);
-        lblx[std::size_t(n - 1)] = p;
-        vl->addWidget(p);
-        connect(p, &TPickPanel::queryClicked, this,
-                [this, n](bool newWindow, QAbstractButton* b) { emit queryRequested(n, newWindow, b); });
-        connect(p, &TPickPanel::heightChanged, this, &TSelectionPanels::panelHeightChanged);
-        connect(p, &TPickPanel::rowPasteClicked, this, [this](TDigitRow* row) {
-            const QString digits = GetClipboardDigits();
-            if (!digits.isEmpty()) row->setDigits(digits);
-        });
-    }
+    // The panels' places: each is made when its play type is first shown
+    // (or asked for), at its own place in the column.
+    m_panelsAt = vl->count();
     vl->addStretch();
     rbw[0]->setChecked(true);
     connect(group, &QButtonGroup::idClicked, this, &TSelectionPanels::rbw1Click);
     rbw1Click();
+}
+
+TPickPanel* TSelectionPanels::panel(int stars) const {
+    if (stars < 1 || stars > 5) return nullptr;
+    TPickPanel*& p = lblx[std::size_t(stars - 1)];
+    if (!p) p = makePanel(stars);
+    return p;
+}
+
+TPickPanel* TSelectionPanels::makePanel(int n) const {
+    auto* self = const_cast<TSelectionPanels*>(this);
+    auto* p = new TPickPanel(n, self);
+    p->setVisible(false);
+    // After the panels of fewer stars already made.
+    int at = m_panelsAt;
+    for (int k = 1; k < n; ++k)
+        if (lblx[std::size_t(k - 1)]) ++at;
+    m_layout->insertWidget(at, p);
+    connect(p, &TPickPanel::queryClicked, self,
+            [self, n](bool newWindow, QAbstractButton* b) { emit self->queryRequested(n, newWindow, b); });
+    connect(p, &TPickPanel::heightChanged, self, &TSelectionPanels::panelHeightChanged);
+    connect(p, &TPickPanel::rowPasteClicked, self, [self](TDigitRow* row) {
+        const QString digits = self->GetClipboardDigits();
+        if (!digits.isEmpty()) row->setDigits(digits);
+    });
+    return p;
 }
 
 int TSelectionPanels::GetStarCount() const {
@@ -81,7 +99,8 @@ void TSelectionPanels::setStarCount(int stars) {
 
 void TSelectionPanels::rbw1Click() {
     const int n = GetStarCount();
-    for (int i = 1; i <= 5; ++i) lblx[std::size_t(i - 1)]->setVisible(i == n);
+    for (int i = 1; i <= 5; ++i)
+        if (i == n || lblx[std::size_t(i - 1)]) panel(i)->setVisible(i == n);
     emit playTypeChanged(n);
 }
 

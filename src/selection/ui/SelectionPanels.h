@@ -13,6 +13,7 @@
 
 class QLabel;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace cf {
 
@@ -29,14 +30,15 @@ public:
     // clipboard holds none or something else.
     QString GetClipboardDigits();
 
-    TPickPanel* panel(int stars) const { return lblx[std::size_t(stars - 1)]; }
+    // The panel of a play type, made when first asked for: the start builds
+    // only the panel it shows.
+    TPickPanel* panel(int stars) const;
     TPickPanel* currentPanel() const { return panel(GetStarCount()); }
     // Checks the play type's button and shows its panel.
     void setStarCount(int stars);
 
     QLabel* txttip;
     std::array<QRadioButton*, 5> rbw{};  // rbw1 … rbw5
-    std::array<TPickPanel*, 5> lblx{};   // lblx1 … lblx5
 
 signals:
     // The play type changed (rbw1Click) or the shown panel's height did.
@@ -48,6 +50,11 @@ signals:
 
 private:
     void rbw1Click();
+    TPickPanel* makePanel(int stars) const;
+
+    mutable std::array<TPickPanel*, 5> lblx{};  // lblx1 … lblx5, made on first use
+    QVBoxLayout* m_layout;
+    int m_panelsAt = 0;  // the layout index of lblx1's place
 };
 
 }  // namespace cf
