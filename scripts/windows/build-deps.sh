@@ -16,7 +16,10 @@
 # msgpack-cxx and nlohmann-json are header-only: the Linux packages' headers
 # are linked into the prefix, nothing is built.
 #
-# Usage: scripts/windows/build-deps.sh            (as root, or with sudo)
+# Usage: scripts/windows/build-deps.sh [--core]   (as root, or with sudo)
+#   --core          only nettle, libzip and GoogleTest (no Qt): what the
+#                   Qt-free libraries, chengfeng-cli and their tests need
+#                   (CI; under a minute on two cores)
 #   CF_WIN_PREFIX   install prefix         (default /opt/chengfeng-win64)
 #   CF_WIN_SRC      sources and build dirs (default $CF_WIN_PREFIX-src)
 #   CF_WIN_JOBS     parallel jobs, at most 2 (default 2)
@@ -26,6 +29,15 @@
 # skipped while its marker and its installed library are there. Delete the
 # marker to rebuild one piece. Builds run under `nice -n 19`.
 set -euo pipefail
+
+CORE_ONLY=0
+for arg in "$@"; do
+  case "$arg" in
+    --core) CORE_ONLY=1 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    *) echo "build-deps: unknown option $arg (try --help)" >&2; exit 2 ;;
+  esac
+done
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 REPO="$(cd "$HERE/../.." && pwd)"
@@ -61,8 +73,6 @@ PACKAGES=(
   libz-mingw-w64-dev
   # Build tools; dpkg-dev unpacks the source packages.
   build-essential cmake ninja-build pkg-config m4 perl dpkg-dev
-  # The host Qt of the same version supplies moc, rcc, uic.
-  qt6-base-dev qt6-base-dev-tools
   # Header-only libraries used as they are.
   libmsgpack-cxx-dev nlohmann-json3-dev
   # Sources of GoogleTest (else apt-get source googletest is used).
@@ -70,6 +80,11 @@ PACKAGES=(
   # Running and packaging the Windows build.
   wine wine64 nsis
 )
+
+if [ "$CORE_ONLY" = 0 ]; then
+  # The host Qt of the same version supplies moc, rcc, uic.
+  PACKAGES+=(qt6-base-dev qt6-base-dev-tools)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -87,7 +102,9 @@ fi
 # Modelled on the existing deb entry (same archive, same keyring).
 have_sources() {
   local p
-  for p in qt6-base nettle libzip; do
+  local wanted=(nettle libzip)
+  [ "$CORE_ONLY" = 1 ] || wanted+=(qt6-base)
+  for p in "${wanted[@]}"; do
     apt-cache showsrc "$p" 2>/dev/null | grep -q '^Package:' || return 1
   done
 }
@@ -366,8 +383,10 @@ T_ALL=$(date +%s)
 build_nettle
 build_libzip
 build_gtest
-build_qtbase
-build_qtsvg
+if [ "$CORE_ONLY" = 0 ]; then
+  build_qtbase
+  build_qtsvg
+fi
 
 log "prefix $PREFIX ready"
 for t in "${TIMES[@]}"; do echo "  $t"; done

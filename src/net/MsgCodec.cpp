@@ -1,6 +1,11 @@
 #include "net/MsgCodec.h"
 
 #include <msgpack.hpp>
+#ifdef DrawText
+// On Windows msgpack brings <windows.h>, whose DrawText macro would rename
+// the draw text of MsgCodec.h.
+#undef DrawText
+#endif
 
 #include <cstring>
 #include <stdexcept>

@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 #else
 #include <pwd.h>
 #include <sys/stat.h>
@@ -27,10 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
+#endif
 
 bool isDirectory(const fs::path& p) {
     std::error_code ec;
@@ -106,13 +110,20 @@ fs::path runningExecutableDirectory() {
 
 fs::path userDataDirectory() {
 #ifdef _WIN32
-    const std::wstring appData = [] {
+    // The folder Qt's QStandardPaths names (the known folder), so the
+    // client and chengfeng-cli meet; the variable only when it has none.
+    std::wstring local;
+    PWSTR known = nullptr;
+    if (::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DONT_VERIFY, nullptr, &known) == S_OK && known)
+        local = known;
+    ::CoTaskMemFree(known);
+    if (local.empty()) {
         std::vector<wchar_t> buf(32768);
-        const DWORD n = ::GetEnvironmentVariableW(L"APPDATA", buf.data(), DWORD(buf.size()));
-        return n > 0 && n < buf.size() ? std::wstring(buf.data(), n) : std::wstring();
-    }();
-    if (appData.empty()) return {};
-    return fs::path(appData) / kUserDataName;
+        const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", buf.data(), DWORD(buf.size()));
+        if (n > 0 && n < buf.size()) local.assign(buf.data(), n);
+    }
+    if (local.empty()) return {};
+    return fs::path(local) / kUserDataName;
 #else
     // The same places as the desktop's standard paths: a set XDG_DATA_HOME,
     // else ~/.local/share.

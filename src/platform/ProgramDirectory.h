@@ -68,7 +68,8 @@ std::filesystem::path runningExecutableDirectory();
 
 // The user's data directory of the application, named as the desktop names
 // it: $XDG_DATA_HOME/chengfeng, else $HOME/.local/share/chengfeng (on
-// Windows %APPDATA%\chengfeng). Empty when none can be named.
+// Windows the local application data folder, %LOCALAPPDATA%\chengfeng, as
+// Qt's AppLocalDataLocation names it). Empty when none can be named.
 std::filesystem::path userDataDirectory();
 
 // Creates dir with every missing parent, each new one with access for the

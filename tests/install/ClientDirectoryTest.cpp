@@ -7,8 +7,18 @@
 #include "platform/ui/ClientDirectory.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTest>
+
+namespace {
+
+// A path as Qt writes it (forward slashes on Windows too).
+QString qtPath(const std::filesystem::path& p) {
+    return QDir::fromNativeSeparators(QString::fromStdU16String(p.u16string()));
+}
+
+}  // namespace
 
 class ClientDirectoryTest : public QObject {
     Q_OBJECT
@@ -36,7 +46,7 @@ void ClientDirectoryTest::qtAndTheCommandsNameTheSameDirectory() {
     else
         qputenv("XDG_DATA_HOME", xdg);
 
-    const QString qt = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString qt = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     const std::filesystem::path plain = cf::userDataDirectory();
 
     qputenv("HOME", oldHome);
@@ -44,7 +54,7 @@ void ClientDirectoryTest::qtAndTheCommandsNameTheSameDirectory() {
         qputenv("XDG_DATA_HOME", oldXdg);
     else
         qunsetenv("XDG_DATA_HOME");
-    QCOMPARE(QString::fromStdString(plain.string()), qt);
+    QCOMPARE(qtPath(plain), qt);
 }
 
 void ClientDirectoryTest::aWritableCopyKeepsItsFilesBesideItself() {
@@ -55,7 +65,7 @@ void ClientDirectoryTest::aWritableCopyKeepsItsFilesBesideItself() {
     qputenv("HOME", home.path().string().c_str());
     const std::filesystem::path dir = cf::clientProgramDirectory();
     qputenv("HOME", oldHome);
-    QCOMPARE(QString::fromStdString(dir.string()), QCoreApplication::applicationDirPath());
+    QCOMPARE(qtPath(dir), QCoreApplication::applicationDirPath());
     QVERIFY(std::filesystem::is_empty(home.path()));
 }
 

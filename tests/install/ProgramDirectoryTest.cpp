@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
@@ -20,6 +24,14 @@ namespace fs = std::filesystem;
 using cf::test::TempDir;
 
 namespace {
+
+#ifdef _WIN32
+constexpr const char* kExeSuffix = ".exe";
+#else
+constexpr const char* kExeSuffix = "";
+#endif
+
+#ifndef _WIN32
 
 // Sets an environment variable for the scope; restores it after.
 class EnvVar {
@@ -48,6 +60,7 @@ unsigned modeOf(const fs::path& p) {
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }
+#endif
 
 }  // namespace
 
@@ -86,6 +99,7 @@ TEST(ProgramDirectory, FactsTellAnInstalledPrefixFromAPlainDirectory) {
     EXPECT_TRUE(facts.installed);
     EXPECT_EQ(cf::chooseProgramDirectory(facts), fs::path("/u"));
 
+#ifndef _WIN32
     // A directory nobody but root may write in (root may write anywhere).
     if (::geteuid() != 0) {
         const fs::path locked = prefix.path() / "locked";
@@ -94,6 +108,7 @@ TEST(ProgramDirectory, FactsTellAnInstalledPrefixFromAPlainDirectory) {
         EXPECT_FALSE(cf::programDirectoryFacts(locked, "/u").executableDirWritable);
         fs::permissions(locked, fs::perms::owner_all);
     }
+#endif
 }
 
 TEST(ProgramDirectory, ShippedFilesComeFromTheProgramDirectoryFirstThenTheShareDirectory) {
@@ -114,6 +129,27 @@ TEST(ProgramDirectory, ShippedFilesComeFromTheProgramDirectoryFirstThenTheShareD
     EXPECT_EQ(cf::soundFile(prog.path(), 1), prog.path() / rel);
 }
 
+#ifdef _WIN32
+TEST(ProgramDirectory, UserDataDirectoryIsTheLocalApplicationDataFolder) {
+    // Not the roaming %APPDATA%: the history stays on this computer.
+    std::wstring local(32768, L'\0');
+    const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), DWORD(local.size()));
+    ASSERT_GT(n, 0u);
+    local.resize(n);
+    EXPECT_EQ(cf::userDataDirectory(), fs::path(local) / "chengfeng");
+}
+
+TEST(ProgramDirectory, NewDirectoriesAreMadeWithTheirParents) {
+    TempDir tmp;
+    const fs::path dir = tmp.path() / "Local" / "chengfeng";
+    cf::makeOwnerOnlyDirectory(dir);
+    EXPECT_TRUE(fs::is_directory(dir));
+    cf::makeOwnerOnlyDirectory(dir);  // made again: left alone
+    tmp.write("file", "keep");
+    EXPECT_THROW(cf::makeOwnerOnlyDirectory(tmp.path() / "file" / "chengfeng"), cf::StreamError);
+    EXPECT_EQ(tmp.read("file"), "keep");
+}
+#else
 TEST(ProgramDirectory, UserDataDirectoryFollowsXdgDataHomeThenHome) {
     EnvVar home("HOME", "/home/someone");
     {
@@ -150,11 +186,12 @@ TEST(ProgramDirectory, NewDirectoriesAreTheOwnersOnlyAndExistingOnesStayAsTheyAr
     }
     EXPECT_EQ(tmp.read("file"), "keep");
 }
+#endif
 
 TEST(ProgramDirectory, RunningExecutableDirectoryIsThisTestsOwn) {
     const fs::path dir = cf::runningExecutableDirectory();
     ASSERT_FALSE(dir.empty());
-    EXPECT_TRUE(fs::exists(dir / "test_program_directory"));
+    EXPECT_TRUE(fs::exists(dir / (std::string("test_program_directory") + kExeSuffix)));
     // In the build tree: writable and not installed, so the files stay here.
     EXPECT_EQ(cf::defaultProgramDirectory(), dir);
 }

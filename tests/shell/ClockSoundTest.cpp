@@ -266,7 +266,7 @@ void ClockSoundTest::soundRequest() {
 }
 
 void ClockSoundTest::mediaDeviceStaysSilentOnBadInput() {
-    cf::TQtMediaDevice dev;
+    cf::TSystemMediaDevice dev;
     std::string reply;
     QCOMPARE(dev.sendCommand("play mysound", reply), cf::mci::ErrUnknownAlias);
     QCOMPARE(dev.sendCommand("close mysound", reply), cf::mci::ErrUnknownAlias);
@@ -286,7 +286,7 @@ void ClockSoundTest::shippedSoundsOpenOrStaySilent() {
     m_dir->write("noise.mp3", std::string(4096, '\x5a'));
     for (const std::filesystem::path& file :
          {std::filesystem::path(CF_SOUND_DIR) / "1.mp3", m_dir->path() / "noise.mp3"}) {
-        cf::TQtMediaDevice dev;
+        cf::TSystemMediaDevice dev;
         cf::TTcPlayer player(dev, "mysound");
         const bool opened = player.PlayFile(file.string());
         if (!opened) {

@@ -207,7 +207,9 @@ TEST(WindowSession, FilesTooLargeOrNotRegularAreRefused) {
     std::filesystem::create_directory(dir / "session.json");
     EXPECT_THROW(cf::ReadSessionFile(dir / "session.json"), cf::TSessionError);
     std::filesystem::remove(dir / "session.json");
+#ifndef _WIN32
     // A FIFO is refused at once, without waiting for a writer.
     ASSERT_EQ(::mkfifo((dir / "session.json").c_str(), 0600), 0);
     EXPECT_THROW(cf::ReadSessionFile(dir / "session.json"), cf::TSessionError);
+#endif
 }

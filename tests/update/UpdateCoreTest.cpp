@@ -110,9 +110,12 @@ TEST_F(Extract, WritesFilesAndFoldersKeepingModesAndReplacing) {
     EXPECT_EQ(read("docs/readme.txt"), "read me");
     EXPECT_EQ(read("deep/er/file.bin"), bytesOf(100000));
     EXPECT_EQ(read("old.txt"), "new");
+#ifndef _WIN32
+    // Windows files have no execute bit to keep.
     const auto perms = fs::status(prog() / "chengfeng-updater").permissions();
     EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
     EXPECT_EQ(fs::status(prog() / "docs/readme.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+#endif
     // No temporary file is left.
     for (const auto& p : listTree(prog())) EXPECT_EQ(p.find(".extract-"), std::string::npos) << p;
 }
@@ -120,7 +123,9 @@ TEST_F(Extract, WritesFilesAndFoldersKeepingModesAndReplacing) {
 TEST_F(Extract, RefusesTheWholeArchiveBeforeWritingAnything) {
     const fs::path outside = root / "evil.txt";
     fs::create_directories(root / "elsewhere");
-    fs::create_directory_symlink(root / "elsewhere", prog() / "linkdir");
+    // Windows builds of the standard library make no links.
+    std::error_code noLinks;
+    fs::create_directory_symlink(root / "elsewhere", prog() / "linkdir", noLinks);
     std::ofstream(prog() / "plainfile") << "x";
     const struct {
         const char* why;  // part of the reason given
@@ -138,6 +143,7 @@ TEST_F(Extract, RefusesTheWholeArchiveBeforeWritingAnything) {
     };
     const auto before = rootTree();
     for (const auto& c : cases) {
+        if (noLinks && std::string(c.bad.name).rfind("linkdir/", 0) == 0) continue;
         // A good entry first: it must not be written either.
         const auto z = zip({{"good.txt", "good"}, {"sub/", "", std::nullopt, true}, c.bad});
         const ExtractResult r = extractArchive(z, prog());
@@ -236,7 +242,9 @@ TEST(TakeDownload, NeverWritesThroughALink) {
     TempDir root;
     fs::create_directories(root / "prog");
     root.write("target.zip", "outside");
-    fs::create_symlink(root / "target.zip", root / "prog" / "update.zip");
+    std::error_code noLinks;
+    fs::create_symlink(root / "target.zip", root / "prog" / "update.zip", noLinks);
+    if (noLinks) GTEST_SKIP() << "no symbolic links here: " << noLinks.message();
     const std::string big = bytesOf(9000);
     const cf::test::TestSigner publisher;
     EXPECT_EQ(takeDownload(root / "prog", kUpdateZip, big, {"", std::to_string(crc32Of(big)), true},

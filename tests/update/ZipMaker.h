@@ -45,8 +45,12 @@ inline void writeZip(const std::filesystem::path& file, const std::vector<ZipEnt
 
 inline std::string zipBytes(const std::filesystem::path& scratch, const std::vector<ZipEntry>& entries) {
     writeZip(scratch, entries);
-    std::ifstream in(scratch, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes;
+    {
+        // Closed before the removal: Windows removes no open file.
+        std::ifstream in(scratch, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
     std::filesystem::remove(scratch);
     return bytes;
 }

@@ -17,7 +17,9 @@ std::filesystem::path toPath(const QString& s) {
 
 std::filesystem::path clientProgramDirectory() {
     const std::filesystem::path exeDir = toPath(QCoreApplication::applicationDirPath());
-    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The local (not roaming) data directory: ~/.local/share/chengfeng, on
+    // Windows %LOCALAPPDATA%\chengfeng, where chengfeng-cli looks too.
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     const std::filesystem::path dir = chooseProgramDirectory(
         programDirectoryFacts(exeDir, userData.isEmpty() ? std::filesystem::path() : toPath(userData)));
     if (dir != exeDir) makeOwnerOnlyDirectory(dir);

@@ -1,8 +1,8 @@
 #pragma once
 // The client's program directory for this run: the rule of
 // platform/ProgramDirectory.h, with the executable's directory as Qt sees it
-// and the user's data directory from QStandardPaths (AppDataLocation, so
-// the application name must be set first).
+// and the user's data directory from QStandardPaths (AppLocalDataLocation,
+// so the application name must be set first).
 
 #include <filesystem>
 

@@ -1,11 +1,23 @@
 #pragma once
-// The media control commands carried out with Qt Multimedia: each alias
-// opened is a QMediaPlayer with its own audio output. A file that does not
-// exist, a machine without an audio output and a file the codecs cannot play
-// all stay silent: the first two make open fail, the last stops the player
-// when the error arrives.
+// The media device of the sound player, TSystemMediaDevice: on Windows the
+// system's media control interface itself (platform/ui/MciDevice.h),
+// elsewhere the commands carried out with Qt Multimedia: each alias opened
+// is a QMediaPlayer with its own audio output. A file that does not exist, a
+// machine without an audio output and a file the codecs cannot play all
+// stay silent: the first two make open fail, the last stops the player when
+// the error arrives.
 
 #include "platform/MediaCommand.h"
+
+#ifdef _WIN32
+
+#include "platform/ui/MciDevice.h"
+
+namespace cf {
+using TSystemMediaDevice = TMciMediaDevice;
+}
+
+#else
 
 #include <QObject>
 
@@ -40,3 +52,9 @@ private:
 };
 
 }  // namespace cf
+
+namespace cf {
+using TSystemMediaDevice = TQtMediaDevice;
+}
+
+#endif

@@ -13,7 +13,7 @@ const char* const kAlias = "mysound";
 
 TSoundController::TSoundController(IClientContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("sound"));
-    setMediaDevice(std::make_unique<TQtMediaDevice>());
+    setMediaDevice(std::make_unique<TSystemMediaDevice>());
     // From the setting at start; afterwards only the status strip's button
     // and the options dialog's confirmation change it (setPlaySound), never
     // another feature's save of the settings.
