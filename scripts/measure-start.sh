@@ -97,6 +97,8 @@ XVFB=$!
 export DISPLAY=":$DISPLAY_NUM"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.05; done 2>/dev/null || sleep 1
 unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 # One warm-up each (the files in the page cache), then interleaved runs.
 "$WORK/firstwindow" "$WORK/minimal" >/dev/null

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QPalette>
 #include <QToolButton>
 
 namespace cf {
@@ -33,6 +34,14 @@ bool installQtTranslations(QCoreApplication& app) {
 void applySkin(QApplication& app) {
     initSkin();
     app.setFont(uiFont(9));
+    // The text colour of every window goes in the palette, not in a style
+    // sheet rule matching every widget: such a rule makes the style sheet
+    // style polish each widget of its own, which was a fifth of the start.
+    QPalette palette = app.palette();
+    const QColor text(0x1F, 0x2D, 0x3D);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    app.setPalette(palette);
     QFile qss(QStringLiteral(":/skin/chengfeng.qss"));
     if (qss.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(qss.readAll()));
     app.setWindowIcon(skinIcon(QStringLiteral("logo"), QSize(64, 64)));
