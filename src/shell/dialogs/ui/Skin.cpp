@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QStyleOption>
+#include <QStyle>
+#include <QIconEngine>
+#include <QHash>
 #include <QPalette>
 #include <QToolButton>
 
@@ -48,6 +52,11 @@ void applySkin(QApplication& app) {
 }
 
 QPixmap skinPixmap(const QString& name, QSize size) {
+    // Each picture is drawn once per size and run (the draw header's balls,
+    // the markers and the buttons ask for the same ones many times).
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QStringLiteral("%1@%2x%3").arg(name).arg(size.width()).arg(size.height());
+    if (const auto it = drawn.constFind(key); it != drawn.cend()) return *it;
     initSkin();
     QImageReader reader(QStringLiteral(":/skin/%1.svg").arg(name));
     reader.setScaledSize(size);
@@ -57,14 +66,43 @@ QPixmap skinPixmap(const QString& name, QSize size) {
         img = QImage(size, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
     }
-    return QPixmap::fromImage(img);
+    return drawn.insert(key, QPixmap::fromImage(img)).value();
 }
 
+namespace {
+
+// An icon drawn from the skin's picture at the size it is shown at, when it
+// is first shown: the start draws only what it shows, at the screen's
+// pixel ratio.
+class TSkinIconEngine : public QIconEngine {
+public:
+    explicit TSkinIconEngine(QString name) : m_name(std::move(name)) {}
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        QPixmap p = skinPixmap(m_name, size);
+        if (mode == QIcon::Disabled) {
+            QStyleOption opt;
+            return QApplication::style()->generatedIconPixmap(QIcon::Disabled, p, &opt);
+        }
+        return p;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap p = pixmap(rect.size() * dpr, mode, state);
+        p.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect, p);
+    }
+    QIconEngine* clone() const override { return new TSkinIconEngine(m_name); }
+    QString key() const override { return QStringLiteral("cf-skin"); }
+
+private:
+    QString m_name;
+};
+
+}  // namespace
+
 QIcon skinIcon(const QString& name, QSize size) {
-    QIcon icon;
-    icon.addPixmap(skinPixmap(name, size));
-    icon.addPixmap(skinPixmap(name, size * 2));
-    return icon;
+    Q_UNUSED(size);
+    return QIcon(new TSkinIconEngine(name));
 }
 
 QFont uiFont(int pointSize, bool bold) {
