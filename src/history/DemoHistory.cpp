@@ -26,17 +26,10 @@ std::uint64_t mix(std::uint64_t x) {
 // Draw times counted from 1970-01-01 001, kDrawsPerDay a day. Sequences
 // beyond the timetable (an imported issue may carry one) count as the day's
 // last, so that the index of the draw after them is one more.
+// The issues given are valid (isValidIssue).
 std::int64_t drawIndex(std::string_view issue) {
-    using namespace std::chrono;
-    auto num = [&](std::size_t pos, std::size_t len) {
-        int v = 0;
-        for (std::size_t i = pos; i < pos + len; ++i) v = v * 10 + (issue[i] - '0');
-        return v;
-    };
-    const year_month_day ymd{year{num(0, 4)}, month{static_cast<unsigned>(num(4, 2))},
-                             day{static_cast<unsigned>(num(6, 2))}};
-    const std::int64_t dayNumber = sys_days{ymd}.time_since_epoch().count();
-    return dayNumber * kDrawsPerDay + std::min(num(8, 3), kDrawsPerDay) - 1;
+    const int seq = (issue[8] - '0') * 100 + (issue[9] - '0') * 10 + (issue[10] - '0');
+    return issueDay(issue).value_or(0) * kDrawsPerDay + std::min(seq, kDrawsPerDay) - 1;
 }
 
 std::string issueOfIndex(std::int64_t index) {

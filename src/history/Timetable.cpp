@@ -115,6 +115,10 @@ std::vector<std::string> pastIssues(int n, std::int64_t t) {
     return out;
 }
 
+std::optional<std::int64_t> issueDay(std::string_view issue) {
+    return dayOfIssue(issue);
+}
+
 bool isValidIssue(std::string_view issue) {
     return dayOfIssue(issue).has_value() && seqOfIssue(issue) >= 1;
 }

@@ -41,6 +41,9 @@ std::vector<std::string> pastIssues(int n, std::int64_t localSecs);
 
 // True for 11 digits naming a real calendar date and a sequence from 001.
 bool isValidIssue(std::string_view issue);
+// The date of an issue as days since 1970-01-01; nothing unless the text is
+// 11 digits whose first eight name a real date.
+std::optional<std::int64_t> issueDay(std::string_view issue);
 // True for exactly five characters '0'..'9'.
 bool isValidNumber(std::string_view number);
 
