@@ -9,15 +9,37 @@
 #include <QObject>
 #include <QTimer>
 
+#ifdef _WIN32
+// Without the window part of <windows.h>: its macros (DrawText, WM_CLOSE)
+// would rename the program's own names.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOUSER
+#define NOUSER
+#endif
+#ifndef PSAPI_VERSION
+#define PSAPI_VERSION 2  // GetProcessMemoryInfo from kernel32
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace cf::test {
 
 inline qint64 residentBytes() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS c{};
+    c.cb = sizeof c;
+    return ::GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c) ? qint64(c.WorkingSetSize) : 0;
+#else
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = f.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+#endif
 }
 
 inline constexpr qint64 kMaxResidentBytes = 200LL * 1024 * 1024;

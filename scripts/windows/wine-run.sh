@@ -6,9 +6,11 @@
 #
 # The Wine prefix is a scratch one (default $CF_WINEPREFIX, else
 # /tmp/chengfeng-wine-$UID), made on first use, never the user's ~/.wine.
-# Windows finds the Qt, nettle, libzip and MinGW DLLs through WINEPATH; Qt
-# programs take the offscreen platform, set in the prefix's user
-# environment (Wine does not hand QT_* variables to Windows programs).
+# Windows finds the Qt, nettle, libzip and MinGW DLLs through WINEPATH. Qt
+# programs take the offscreen platform and write their messages (and Qt
+# Test its report) to the standard streams rather than the debugger's
+# output: both are set in the prefix's user environment, as Wine does not
+# hand QT_* variables of the caller to Windows programs.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=common.sh
@@ -36,6 +38,7 @@ if [ ! -f "$WINEPREFIX/.chengfeng-ready" ]; then
     if [ ! -f "$WINEPREFIX/.chengfeng-ready" ]; then
       wineboot --init >/dev/null 2>&1 || true
       wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+      wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
       wineserver -w || true
       touch "$WINEPREFIX/.chengfeng-ready"
     fi

@@ -3,6 +3,7 @@
 #include "platform/DirectoryLock.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,7 +111,7 @@ int runCli(const std::vector<std::string>& argv, std::ostream& out, std::ostream
         cmd = &found->second;
         args.words.erase(args.words.begin());
         // Without --dir: the client's own program directory.
-        args.dir = dir ? std::filesystem::path(*dir) : defaultProgramDirectory();
+        args.dir = dir ? pathFromUtf8(*dir) : defaultProgramDirectory();
         std::error_code ec;
         if (!std::filesystem::is_directory(args.dir, ec)) {
             err << "chengfeng-cli: " << args.dir.string()

@@ -6,6 +6,7 @@
 #include "history/HisManager.h"
 #include "history/Timetable.h"
 #include "platform/FileIo.h"
+#include "platform/Utf8.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,7 @@ namespace cf::cli {
 namespace {
 
 int historyImport(CliArgs& a, const std::string& file, bool strict) {
-    const std::vector<std::uint8_t> raw = readWholeFile(file);
+    const std::vector<std::uint8_t> raw = readWholeFile(pathFromUtf8(file));
     const ParsedDraws parsed = parseDrawLines(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     for (const ImportProblem& p : parsed.problems) *a.err << "line " << p.line << ": " << p.reason << "\n";
     for (const ImportDuplicate& d : parsed.duplicates)

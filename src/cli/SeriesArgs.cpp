@@ -2,6 +2,7 @@
 
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
+#include "platform/Utf8.h"
 #include "selection/PickText.h"
 
 #include <charconv>
@@ -56,7 +57,7 @@ TSeriesRequest takeSeriesRequest(CliArgs& a) {
         if (numbers) {
             r.lines = splitNumbers(*numbers);
         } else {
-            const std::vector<std::uint8_t> raw = readWholeFile(*numbersFile);
+            const std::vector<std::uint8_t> raw = readWholeFile(pathFromUtf8(*numbersFile));
             r.lines = splitNumbers(std::string(raw.begin(), raw.end()));
         }
         if (r.stars == 1 && r.lines.size() > 1)

@@ -1,8 +1,10 @@
 #include "cli/Cli.h"
+#include "platform/Utf8.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // UTF-8, on Windows from the wide command line.
+    std::vector<std::string> args = cf::programArguments(argc, argv);
     return cf::cli::runCli(args, std::cout, std::cerr);
 }

@@ -1,9 +1,17 @@
 #pragma once
-// Counting the characters of UTF-8 text: what a user sees as one character
-// (a Chinese one too) counts once, not by its bytes.
+// UTF-8 text: counting its characters, naming files with it, and the
+// program's arguments in it.
+//
+// Every text of the program is UTF-8. On Windows a file name is UTF-16 and
+// the narrow forms (argv, std::filesystem::path made from a std::string)
+// use the system's code page, so a text becomes a path only through
+// pathFromUtf8, and the arguments are taken from the wide command line.
 
 #include <cstddef>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace cf {
 
@@ -15,5 +23,16 @@ inline std::size_t utf8Length(std::string_view s) {
         if ((c & 0xC0) != 0x80) ++n;
     return n;
 }
+
+// The file a UTF-8 text names (on Windows too, whatever the code page).
+inline std::filesystem::path pathFromUtf8(std::string_view s) {
+    return std::filesystem::path(std::u8string(s.begin(), s.end()));
+}
+
+// The program's arguments after its name, as UTF-8: argv as it is, on
+// Windows the wide command line converted (argv there holds the code
+// page's text, which cannot name every file). Standard output is switched
+// to UTF-8 on a Windows console too.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 }  // namespace cf

@@ -6,10 +6,7 @@
 
 #include "net/FrameCodec.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "SocketCompat.h"
 
 #include <atomic>
 #include <functional>
@@ -24,7 +21,7 @@ public:
     // client has gone.
     using Send = std::function<bool(const std::string&)>;
     explicit HostileDataService(std::function<void(const Send&)> script) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_listen = (int)::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -34,7 +31,7 @@ public:
         ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
         m_thread = std::thread([this, script = std::move(script)] {
-            const int fd = ::accept(m_listen, nullptr, nullptr);
+            const int fd = (int)::accept(m_listen, nullptr, nullptr);
             if (fd < 0) return;
             m_peer = fd;
             char buf[4096];
@@ -57,8 +54,8 @@ public:
         ::shutdown(m_listen, SHUT_RDWR);
         if (m_peer >= 0) ::shutdown(m_peer, SHUT_RDWR);
         m_thread.join();
-        if (m_peer >= 0) ::close(m_peer);
-        ::close(m_listen);
+        if (m_peer >= 0) closeSocket(m_peer);
+        closeSocket(m_listen);
     }
     quint16 port() const { return m_port; }
     std::atomic<bool> finished{false};

@@ -63,8 +63,12 @@ private slots:
     void secondStartShowsTheFirst();
     void staleLockIsTakenOver();
     void heldLockWithoutWindowExitsQuietly();
+#ifndef _WIN32
+    // Windows has no such signals (the client takes the console's control
+    // events instead, which a test cannot send to a window program).
     void terminationSignalEndsLikeExit_data();
     void terminationSignalEndsLikeExit();
+#endif
 
 private:
     // Runs a second start; returns its exit code (or -1) and the time taken.
@@ -193,6 +197,7 @@ void ClientProcessTest::heldLockWithoutWindowExitsQuietly() {
     QCOMPARE(second.count("started"), 0);
 }
 
+#ifndef _WIN32
 void ClientProcessTest::terminationSignalEndsLikeExit_data() {
     QTest::addColumn<int>("sig");
     QTest::newRow("SIGTERM") << int(SIGTERM);
@@ -229,6 +234,7 @@ void ClientProcessTest::terminationSignalEndsLikeExit() {
     cf::TMyPara again(m_progDir->path());
     QCOMPARE(again.GetPara("txcs", ""), std::string("7"));
 }
+#endif
 
 QTEST_GUILESS_MAIN(ClientProcessTest)
 #include "ClientProcessTest.moc"

@@ -6,10 +6,7 @@
 
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "SocketCompat.h"
 
 #include <atomic>
 #include <functional>
@@ -27,7 +24,7 @@ public:
     using Script = std::function<void(const std::string& request, const Send& send)>;
 
     explicit HostileHttp(Script script) : m_script(std::move(script)) {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_listen = (int)::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -38,9 +35,9 @@ public:
         m_port = ntohs(a.sin_port);
         m_accept = std::thread([this] {
             for (;;) {
-                const int fd = ::accept(m_listen, nullptr, nullptr);
+                const int fd = (int)::accept(m_listen, nullptr, nullptr);
                 if (fd < 0 || m_stop) {
-                    if (fd >= 0) ::close(fd);
+                    if (fd >= 0) closeSocket(fd);
                     return;
                 }
                 std::lock_guard lock(m_mutex);
@@ -58,8 +55,8 @@ public:
             for (int fd : m_peers) ::shutdown(fd, SHUT_RDWR);
         }
         for (std::thread& t : m_workers) t.join();
-        for (int fd : m_peers) ::close(fd);
-        ::close(m_listen);
+        for (int fd : m_peers) closeSocket(fd);
+        closeSocket(m_listen);
     }
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }

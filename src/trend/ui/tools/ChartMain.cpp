@@ -8,6 +8,7 @@
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/Utf8.h"
 #include "stats/DataFile.h"
 #include "trend/Indicators.h"
 #include "trend/TrendGeometry.h"
@@ -103,7 +104,7 @@ int run(const std::vector<std::string>& argv) {
             return kExitOk;
         }
         const auto dir = a.takeOption("dir");
-        a.dir = dir ? std::filesystem::path(*dir) : defaultProgramDirectory();  // the client's
+        a.dir = dir ? pathFromUtf8(*dir) : defaultProgramDirectory();  // the client's
         o = takeOptions(a);
     } catch (const UsageError& e) {
         std::cerr << kProgram << ": " << e.message << "\n";
@@ -177,7 +178,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(messageHandler);
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = programArguments(argc, argv);
     try {
         return run(args);
     } catch (const StreamError& e) {
