@@ -1,11 +1,12 @@
 #include "service/Credentials.h"
 
+#include <nettle/hmac.h>
 #include <nettle/memops.h>
-#include <nettle/pbkdf2.h>
 #include <nettle/sha2.h>
 #include <sys/random.h>
 
 #include <charconv>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -46,6 +47,32 @@ bool fromHex(std::string_view hex, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
+void pbkdf2Sha256(std::string_view password, const std::uint8_t* salt, std::size_t saltLen, unsigned iterations,
+                  std::uint8_t (&out)[32]) {
+    // One block of output: U1 = HMAC(P, S || 1), Ui = HMAC(P, Ui-1), the
+    // result their XOR. The HMAC's inner and outer states after the key are
+    // worked out once; each round is then two hashes of 32 bytes, without
+    // the generic HMAC's copies and calls around them. (Every login hashes:
+    // this is what a login costs.)
+    hmac_sha256_ctx key;
+    hmac_sha256_set_key(&key, password.size(), reinterpret_cast<const std::uint8_t*>(password.data()));
+    static const std::uint8_t kBlockOne[4] = {0, 0, 0, 1};
+    std::uint8_t u[SHA256_DIGEST_SIZE];
+    hmac_sha256_update(&key, saltLen, salt);
+    hmac_sha256_update(&key, sizeof kBlockOne, kBlockOne);
+    hmac_sha256_digest(&key, sizeof u, u);
+    std::memcpy(out, u, sizeof u);
+    for (unsigned i = 1; i < iterations; ++i) {
+        sha256_ctx h = key.inner;
+        sha256_update(&h, sizeof u, u);
+        sha256_digest(&h, sizeof u, u);
+        h = key.outer;
+        sha256_update(&h, sizeof u, u);
+        sha256_digest(&h, sizeof u, u);
+        for (std::size_t k = 0; k < sizeof u; ++k) out[k] ^= u[k];
+    }
+}
+
 std::vector<std::uint8_t> randomBytes(std::size_t n) {
     std::vector<std::uint8_t> out(n);
     std::size_t got = 0;
@@ -69,8 +96,7 @@ std::uint32_t randomU32() {
 std::string hashPassword(std::string_view password, unsigned iterations) {
     const auto salt = randomBytes(kSaltLen);
     std::uint8_t hash[kHashLen];
-    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()), iterations, salt.size(),
-                       salt.data(), sizeof hash, hash);
+    pbkdf2Sha256(password, salt.data(), salt.size(), iterations, hash);
     return std::string(kScheme) + "$" + std::to_string(iterations) + "$" + toHex(salt.data(), salt.size()) + "$" +
            toHex(hash, sizeof hash);
 }
@@ -92,8 +118,7 @@ bool verifyPassword(std::string_view password, std::string_view stored) {
     std::vector<std::uint8_t> salt, want;
     if (!fromHex(parts[2], salt) || !fromHex(parts[3], want) || want.size() != kHashLen) return false;
     std::uint8_t got[kHashLen];
-    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const std::uint8_t*>(password.data()), iterations, salt.size(),
-                       salt.data(), sizeof got, got);
+    pbkdf2Sha256(password, salt.data(), salt.size(), iterations, got);
     return memeql_sec(got, want.data(), kHashLen) != 0;
 }
 

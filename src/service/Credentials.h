@@ -14,6 +14,9 @@ std::vector<std::uint8_t> randomBytes(std::size_t n);
 std::uint32_t randomU32();
 
 std::string hashPassword(std::string_view password, unsigned iterations = 20000);
+// PBKDF2-HMAC-SHA256 (RFC 8018) with one block, 32 bytes, of output.
+void pbkdf2Sha256(std::string_view password, const std::uint8_t* salt, std::size_t saltLen, unsigned iterations,
+                  std::uint8_t (&out)[32]);
 // Constant-time comparison; false for a malformed stored text.
 bool verifyPassword(std::string_view password, std::string_view stored);
 

@@ -43,7 +43,7 @@ struct DataConfig {
     std::int64_t idleTimeoutMs = 30 * 1000;   // no byte from the peer for so long
     std::int64_t loginTimeoutMs = 5 * 1000;   // no login sent so long after connecting
     std::int64_t frameTimeoutMs = 10 * 1000;  // a frame begun and not complete so long
-    std::size_t maxConnections = 1000;        // at once, all addresses together
+    std::size_t maxConnections = 25000;       // at once, all addresses together
     std::size_t maxConnectionsPerAddress = 32;
     // Logins per address: so many at once, then one more every 60/N s;
     // beyond it the connection is closed.

@@ -3,7 +3,9 @@
 #include "webapi/ParamCipher.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -12,8 +14,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -68,6 +72,9 @@ struct Answer {
     std::string contentType = kText;
     std::string body;
     const Download* download = nullptr;  // the body is this archive
+    // A login or a registration: the reply is made on a worker thread (it
+    // hashes a password), and the body is its encrypted object.
+    std::function<WebReply()> later{};
 };
 
 class Session;
@@ -98,7 +105,10 @@ struct HttpFront::Impl {
     TokenBuckets logins, registrations;
     std::size_t connections = 0;
     std::map<asio::ip::address, std::size_t> perAddress;
-    std::int64_t lastNote = -1;
+    std::atomic<std::int64_t> lastNote{-1};
+    // Password hashes are worked out here, on every core, while the event
+    // loop goes on serving the other connections.
+    asio::thread_pool hashers{std::max(2u, std::thread::hardware_concurrency())};
 
     // Sessions hold on to the counters above, so the event loop, which owns
     // them, is declared after them and goes first.
@@ -151,6 +161,21 @@ private:
         const Request req = parser_->release();
         const bool keep = req.version() >= 11 && req.keep_alive();
         Answer a = front_.answer(req, peerText_);
+        if (a.later) {
+            // Made on a worker; written back here, on the loop's thread.
+            const unsigned version = req.version();
+            asio::post(front_.hashers, [self = shared_from_this(), job = std::move(a.later), version, keep]() mutable {
+                std::string body = self->front_.apiReply(job());
+                auto loop = self->stream_.get_executor();
+                asio::post(loop, [self = std::move(self), body = std::move(body), version, keep]() mutable {
+                    http::response<http::string_body> res(http::status::ok, version);
+                    res.set(http::field::content_type, kText);
+                    res.body() = std::move(body);
+                    self->write(std::move(res), keep);
+                });
+            });
+            return;
+        }
         if (a.download) {
             http::response<http::span_body<const char>> res(a.status, req.version());
             res.set(http::field::content_type, "application/zip");
@@ -217,8 +242,8 @@ private:
 
 void HttpFront::Impl::note(const char* what) {
     const std::int64_t now = WebApi::steadyMs();
-    if (lastNote >= 0 && now - lastNote < kNoteEveryMs) return;
-    lastNote = now;
+    std::int64_t last = lastNote;
+    if ((last >= 0 && now - last < kNoteEveryMs) || !lastNote.compare_exchange_strong(last, now)) return;
     std::fprintf(stderr, "chengfeng-service: web API: %s\n", what);
 }
 
@@ -292,12 +317,23 @@ Answer HttpFront::Impl::answer(const Request& req, const std::string& peer) {
     if (lower == QLatin1String("/api/softapi/serverdata")) {
         const auto p = params();
         if (!p) return {http::status::ok, kText, apiReply(WebApi::serverDataMalformed())};
-        const WebReply r = [&] {
-            if (const auto wait = logins.take(peer, WebApi::steadyMs())) return WebApi::serverDataThrottled(wait);
-            return api.serverData(*p);
-        }();
-        if (r.retryAfter > 0) note("logins held back (an address over its rate, or a name after failed logins)");
-        return {http::status::ok, kText, apiReply(r)};
+        if (const auto wait = logins.take(peer, WebApi::steadyMs())) {
+            note("logins held back (an address over its rate, or a name after failed logins)");
+            return {http::status::ok, kText, apiReply(WebApi::serverDataThrottled(wait))};
+        }
+        Answer a;
+        a.later = [this, p = *p] {
+            try {
+                const WebReply r = api.serverData(p);
+                if (r.retryAfter > 0) note("logins held back (an address over its rate, or a name after failed logins)");
+                return r;
+            } catch (const std::exception& e) {
+                // The store failed: the client is told to log in again.
+                std::fprintf(stderr, "chengfeng-service: web API: login not checked: %s\n", e.what());
+                return WebApi::serverDataThrottled(1000);
+            }
+        };
+        return a;
     }
     if (lower == QLatin1String("/api/softapi/userlogin")) {
         const auto p = params();
@@ -306,7 +342,16 @@ Answer HttpFront::Impl::answer(const Request& req, const std::string& peer) {
             note("registrations of an address over its rate held back");
             return {http::status::ok, kText, apiReply(WebApi::userLoginThrottled(wait))};
         }
-        return {http::status::ok, kText, apiReply(api.userLogin(*p))};
+        Answer a;
+        a.later = [this, p = *p] {
+            try {
+                return api.userLogin(p);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "chengfeng-service: web API: registration not stored: %s\n", e.what());
+                return WebReply{-3, {}, std::nullopt};
+            }
+        };
+        return a;
     }
     if (lower == QLatin1String("/api/softapi/update")) {
         const auto p = params();
@@ -372,6 +417,8 @@ void HttpFront::stop() {
     if (!d_->thread.joinable()) return;
     d_->ioc->stop();
     d_->thread.join();
+    // Logins under way end; their replies go nowhere.
+    d_->hashers.join();
 }
 
 }  // namespace cf::service

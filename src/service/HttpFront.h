@@ -32,7 +32,7 @@ struct HttpLimits {
     std::size_t maxBodyBytes = 4096;
     std::int64_t requestTimeoutMs = 10 * 1000;  // a request arrives whole, or the next one begins
     std::int64_t writeTimeoutMs = 60 * 1000;    // the peer takes a whole response
-    std::size_t maxConnections = 1000;          // at once, all addresses together
+    std::size_t maxConnections = 25000;         // at once, all addresses together
     std::size_t maxConnectionsPerAddress = 32;
     // Per address: so many attempts at once, then one more every 60/N s.
     std::int64_t loginsPerMinute = 20;

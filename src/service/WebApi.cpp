@@ -136,6 +136,7 @@ std::int64_t WebApi::steadyMs() {
 }
 
 WebReply WebApi::getServer() {
+    const std::lock_guard lock(mutex_);
     return {1, makeStamp(clock_(), nonce_()), std::nullopt};
 }
 
@@ -179,9 +180,16 @@ WebReply WebApi::serverData(std::string_view params) {
     // failures. Unknown names are counted too, so the wait tells nothing.
     std::string nameKey(f[0]);
     for (char& c : nameKey) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (const std::int64_t wait = failures_.waitMs(nameKey, steady_())) return serverDataThrottled(wait);
-    const auto account = store_.findAccount(f[0]);
+    std::optional<Account> account;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const std::int64_t wait = failures_.waitMs(nameKey, steady_())) return serverDataThrottled(wait);
+        account = store_.findAccount(f[0]);
+    }
+    // The hash, which is most of a login's cost, is worked out unlocked, so
+    // that logins on several threads use as many cores.
     const bool passwordOk = verifyPassword(f[1], account ? account->pwhash : decoyHash_);
+    const std::lock_guard lock(mutex_);
     if (!account || !passwordOk) {
         failures_.failed(nameKey, steady_());
         return status("loginerr");
@@ -207,8 +215,10 @@ WebReply WebApi::userLogin(std::string_view params) {
     const auto product = toInt(f[5]);
     if (!product || *product != kProduct || !registrationFieldsValid(name, f[1], f[2], f[3], f[4]))
         return {-1, {}, std::nullopt};
+    const std::string hash = hashPassword(f[1]);
     try {
-        const auto r = store_.addAccount(name, hashPassword(f[1]), trimmed(f[2]), trimmed(f[3]), trimmed(f[4]));
+        const std::lock_guard lock(mutex_);
+        const auto r = store_.addAccount(name, hash, trimmed(f[2]), trimmed(f[3]), trimmed(f[4]));
         if (r == AddAccount::Exists) return {-2, {}, std::nullopt};
         return {0, {}, std::nullopt};
     } catch (const StoreError&) {

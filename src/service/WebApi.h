@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,9 @@ struct WebApiConfig {
 // Nothing for a text that is not such a version.
 std::optional<int> compareVersions(std::string_view a, std::string_view b);
 
+// The endpoints may be called from several threads at once: what they share
+// (the store, the failure counts, the clocks) is taken in turn, and a
+// password hash, the bulk of a login or registration, is worked out outside.
 class WebApi {
 public:
     using Clock = std::function<std::int64_t()>;  // UTC seconds
@@ -111,6 +115,7 @@ private:
     // Checked in place of an unknown name's hash, so that an unknown name
     // takes as long to refuse as a wrong password.
     std::string decoyHash_;
+    std::mutex mutex_;
 };
 
 // Checks registration fields as the client's form does (trimmed name of

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
-#include <QThread>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -219,15 +218,6 @@ std::optional<Download> loadSignature(const QString& file, const std::string& ar
     return d;
 }
 
-// Stops a thread's event loop and waits for it on the way out.
-struct ThreadStop {
-    QThread& thread;
-    ~ThreadStop() {
-        thread.quit();
-        thread.wait();
-    }
-};
-
 // The value of the last --config on the command line (before a "--").
 std::optional<QString> configFileArgument(const QStringList& args) {
     std::optional<QString> file;
@@ -367,7 +357,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption optSetupOnly("setup-only", "Import, create accounts and fill the history, then exit.");
     // Bounds against hostile peers.
     const QCommandLineOption optMaxConnections("max-connections",
-                                               "Connections each server takes at once (default 1000).", "N", "1000");
+                                               "Connections each server takes at once (default 25000).", "N", "25000");
     const QCommandLineOption optMaxPerAddress(
         "max-connections-per-address", "Connections each server takes from one address (default 32).", "N", "32");
     const QCommandLineOption optHttpMaxHeader(
@@ -536,6 +526,18 @@ int main(int argc, char** argv) {
         return 0LL;
     };
 
+    // Each connection takes a descriptor; the servers hold max-connections
+    // each, and the store, the loops and the logs a few dozen more.
+    if (rlimit lim{}; getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        const long long need = 2 * bound(optMaxConnections) + 64;
+        if (static_cast<long long>(lim.rlim_cur) < need)
+            std::fprintf(stderr,
+                         "chengfeng-service: warning: at most %llu descriptors may be open, and --max-connections "
+                         "%lld for both servers takes up to %lld; connections beyond the limit wait (raise the limit: "
+                         "LimitNOFILE= in the unit, ulimit -n)\n",
+                         static_cast<unsigned long long>(lim.rlim_cur), bound(optMaxConnections), need);
+    }
+
     WebApiConfig webConfig;
     webConfig.stampTtl = *stampTtl;
     webConfig.loginBackoffMaxMs = bound(optLoginBackoffMax) * 1000;
@@ -633,33 +635,17 @@ int main(int argc, char** argv) {
     dataConfig.loginTimeoutMs = bound(optLoginTimeout) * 1000;
     dataConfig.frameTimeoutMs = bound(optFrameTimeout) * 1000;
     dataConfig.maxPartialBytes = static_cast<std::size_t>(bound(optMaxPartial));
-    QThread dataThread;
-    dataThread.setObjectName(QStringLiteral("data service"));
-    auto* data = new DataServer(*dataStore, dataConfig);
-    data->moveToThread(&dataThread);
-    QObject::connect(&dataThread, &QThread::finished, data, &QObject::deleteLater);
-    dataThread.start();
-    const ThreadStop stopData{dataThread};
+    DataServer data(*dataStore, dataConfig);
 
     std::string httpError;
     const quint16 boundHttp = http.listen(bind.toString().toStdString(), static_cast<quint16>(*httpPort), httpError);
     if (boundHttp == 0)
         return fail("cannot listen for the web API on port " + std::to_string(*httpPort) + ": " + httpError), 2;
-    bool dataListening = false;
-    QString dataError;
-    quint16 boundData = 0;
-    QMetaObject::invokeMethod(
-        data,
-        [&] {
-            dataListening = data->listen(bind, static_cast<quint16>(*dataPort));
-            dataError = data->errorString();
-            boundData = data->port();
-        },
-        Qt::BlockingQueuedConnection);
-    if (!dataListening)
+    if (!data.listen(bind.toString().toStdString(), static_cast<quint16>(*dataPort)))
         return fail("cannot listen for the data service on port " + std::to_string(*dataPort) + ": " +
-                    dataError.toStdString()),
+                    data.errorString()),
                2;
+    const quint16 boundData = data.port();
     const QString host = bind.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + bind.toString() + QLatin1Char(']')
                              : bind.toString();
@@ -671,7 +657,9 @@ int main(int argc, char** argv) {
 
     // Every draw the store gains, from whatever writer, is pushed once.
     DrawWatcher watcher(*store);
-    QObject::connect(&watcher, &DrawWatcher::drawn, data, &DataServer::pushDraw);
+    QObject::connect(&watcher, &DrawWatcher::drawn, [&data](const QString& issue, const QString& number) {
+        data.pushDraw(issue.toStdString(), number.toStdString());
+    });
     watcher.start();
     DrawClock clock(*store, gen, static_cast<int>(*demoInterval));
     QObject::connect(&clock, &DrawClock::drawn, &watcher, &DrawWatcher::check);
@@ -699,6 +687,8 @@ int main(int argc, char** argv) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A peer gone while a reply is written is an error of that write only.
+    ::signal(SIGPIPE, SIG_IGN);
 
     std::printf("listening http=%s:%u data=%s:%u\n", qPrintable(host), boundHttp, qPrintable(host), boundData);
     std::fflush(stdout);

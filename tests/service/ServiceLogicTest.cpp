@@ -13,6 +13,7 @@
 #include "service/WebApi.h"
 
 #include <gtest/gtest.h>
+#include <nettle/pbkdf2.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,6 +61,29 @@ TEST(Credentials, SaltedHashVerifies) {
     EXPECT_FALSE(verifyPassword("secret98", h1));
     EXPECT_FALSE(verifyPassword("secret99", "secret99"));
     EXPECT_FALSE(verifyPassword("secret99", "pbkdf2-sha256$x$00$00"));
+}
+
+TEST(Credentials, Pbkdf2MatchesTheStandardsVectorsAndNettle) {
+    const auto hex = [](const std::uint8_t (&b)[32]) {
+        std::string s;
+        for (std::uint8_t v : b) s += "0123456789abcdef"[v >> 4], s += "0123456789abcdef"[v & 15];
+        return s;
+    };
+    std::uint8_t out[32];
+    // RFC 7914, section 11 (the first 32 bytes of each).
+    pbkdf2Sha256("passwd", reinterpret_cast<const std::uint8_t*>("salt"), 4, 1, out);
+    EXPECT_EQ(hex(out), "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    pbkdf2Sha256("Password", reinterpret_cast<const std::uint8_t*>("NaCl"), 4, 80000, out);
+    EXPECT_EQ(hex(out), "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+    // A key longer than a block is hashed first, as HMAC does.
+    const std::string longKey(100, 'k');
+    for (unsigned iterations : {2u, 3u, 1000u}) {
+        std::uint8_t want[32];
+        pbkdf2_hmac_sha256(longKey.size(), reinterpret_cast<const std::uint8_t*>(longKey.data()), iterations, 16,
+                           reinterpret_cast<const std::uint8_t*>("0123456789abcdef"), sizeof want, want);
+        pbkdf2Sha256(longKey, reinterpret_cast<const std::uint8_t*>("0123456789abcdef"), 16, iterations, out);
+        EXPECT_EQ(hex(out), hex(want)) << iterations;
+    }
 }
 
 TEST(Credentials, NamesAreReducedLikeTheParameterCipher) {

@@ -381,7 +381,7 @@ void ServiceLoopbackTest::largeHistoryReachesTheClient() {
     cfg.accessWord = kWord;
     cfg.maxUnsentBytes = 1000;
     cf::service::DataServer server(store, cfg);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(server.listen("127.0.0.1", 0));
 
     Link link;
     QVERIFY(link.open(server.port()));
@@ -409,7 +409,7 @@ void ServiceLoopbackTest::historyBeyondOneFrameIsOneReplyOfTheNewest() {
     cf::service::DataConfig cfg;
     cfg.accessWord = kWord;
     cf::service::DataServer server(store, cfg);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(server.listen("127.0.0.1", 0));
 
     Link link;
     QVERIFY(link.open(server.port()));
@@ -450,7 +450,7 @@ void ServiceLoopbackTest::refusedLoginKeepsItsConnection() {
     cfg.accessWord = kWord;
     cfg.loginTimeoutMs = 300;
     cf::service::DataServer server(store, cfg);
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(server.listen("127.0.0.1", 0));
     const std::string uid = std::to_string(account->id);
 
     Link silent, refused, lapsed;
