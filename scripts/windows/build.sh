@@ -41,7 +41,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   nice -n 10 cmake -S "$CF_REPO" -B "$BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$CF_REPO/cmake/mingw-w64-x86_64.cmake" \
     -DCF_WIN_PREFIX="$CF_WIN_PREFIX" \
-    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCF_BUILD_GUI=$gui -DCF_BUILD_BENCH=OFF -DCF_BUILD_TESTS=ON \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$HERE/wine-run.sh" \
     -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST \

@@ -6,6 +6,9 @@
 #   scripts/windows/test.sh [--core] [CTEST_ARGS...]
 #     --core   the Qt-free build (build-win64-core/)
 #
+# Then the byte-identity check (scripts/windows/same-files.sh): the files
+# chengfeng-cli.exe writes equal those of the Linux chengfeng-cli.
+#
 # Builds first (scripts/windows/build.sh). Not run on Windows, and so not
 # registered there: the service's tests and those that start the service
 # (it is Linux-only), the install checks (desktop-file-validate,
@@ -35,8 +38,10 @@ trap cleanup EXIT
 # The prefix is made before the tests start, not by the first of them.
 "$HERE/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
 
-cd "$BUILD"
 rc=0
-ctest --output-on-failure -j "${CF_WIN_TEST_JOBS:-$(nproc)}" --timeout 600 "$@" || rc=$?
+(cd "$BUILD" && ctest --output-on-failure -j "${CF_WIN_TEST_JOBS:-$(nproc)}" --timeout 600 "$@") || rc=$?
 cf_log "tests took $(cf_elapsed "$T0")"
+same_args=()
+[ "$CORE" = 1 ] && same_args+=(--core)
+"$HERE/same-files.sh" "${same_args[@]}" || rc=1
 exit $rc

@@ -9,8 +9,10 @@
 # Windows finds the Qt, nettle, libzip and MinGW DLLs through WINEPATH. Qt
 # programs take the offscreen platform and write their messages (and Qt
 # Test its report) to the standard streams rather than the debugger's
-# output: both are set in the prefix's user environment, as Wine does not
-# hand QT_* variables of the caller to Windows programs.
+# output, and offscreen takes its fonts (WenQuanYi Micro Hei, DejaVu Sans,
+# as fontconfig gives the Linux tests) from a folder: all three are set in
+# the prefix's user environment, as Wine does not hand QT_* variables of
+# the caller to Windows programs.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=common.sh
@@ -39,6 +41,13 @@ if [ ! -f "$WINEPREFIX/.chengfeng-ready" ]; then
       wineboot --init >/dev/null 2>&1 || true
       wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
       wine reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
+      # The offscreen platform on Windows reads font files from one folder:
+      # the same families the Linux tests get from fontconfig.
+      mkdir -p "$WINEPREFIX/cf-fonts"
+      for f in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf; do
+        [ -f "$f" ] && ln -sf "$f" "$WINEPREFIX/cf-fonts/"
+      done
+      wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winepath -w "$WINEPREFIX/cf-fonts")" /f >/dev/null 2>&1
       wineserver -w || true
       touch "$WINEPREFIX/.chengfeng-ready"
     fi

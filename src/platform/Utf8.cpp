@@ -1,14 +1,21 @@
 #include "platform/Utf8.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
+
+#include <cstdio>
 #endif
 
 namespace cf {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
 #ifdef _WIN32
+    // What the programs print (exports, JSON, CSV) is the same bytes as on
+    // Linux: no line ends turned into CR LF.
+    ::_setmode(::_fileno(stdout), _O_BINARY);
     ::SetConsoleOutputCP(CP_UTF8);
     int n = 0;
     LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);

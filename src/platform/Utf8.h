@@ -31,8 +31,9 @@ inline std::filesystem::path pathFromUtf8(std::string_view s) {
 
 // The program's arguments after its name, as UTF-8: argv as it is, on
 // Windows the wide command line converted (argv there holds the code
-// page's text, which cannot name every file). Standard output is switched
-// to UTF-8 on a Windows console too.
+// page's text, which cannot name every file). On Windows standard output
+// is also switched to binary (the same bytes as on Linux, line ends
+// included) and a console shows it as UTF-8.
 std::vector<std::string> programArguments(int argc, char** argv);
 
 }  // namespace cf

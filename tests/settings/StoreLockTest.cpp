@@ -2,6 +2,7 @@
 // built chengfeng-cli against each other, against a holder standing in for
 // the client, and against the built client itself.
 
+#include "Process.h"
 #include "TempDir.h"
 #include "history/HisManager.h"
 #include "cli/Cli.h"
@@ -10,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__unix__)
-
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -20,77 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 using cf::DirectoryLock;
 using cf::TMyPara;
+using cf::test::Process;
 using cf::test::TempDir;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A started program; its output goes to files in a directory of its own.
-class Process {
-public:
-    Process(const std::filesystem::path& exe, std::vector<std::string> args, std::vector<std::string> extraEnv = {}) {
-        static int counter = 0;
-        m_out = m_logs.path() / ("out" + std::to_string(counter));
-        m_err = m_logs.path() / ("err" + std::to_string(counter++));
-        std::vector<std::string> argStore{exe.string()};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argStore) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStore(std::move(extraEnv));
-        for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&m_pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Process() {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            wait();
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool started() const { return m_pid > 0; }
-    pid_t pid() const { return m_pid; }
-    // The exit code, or -1 when it did not end normally.
-    int wait() {
-        if (!m_ended && m_pid > 0) {
-            int status = 0;
-            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            m_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            m_ended = true;
-        }
-        return m_code;
-    }
-    std::string out() const { return m_logs.read(m_out.filename().string()); }
-    std::string err() const { return m_logs.read(m_err.filename().string()); }
-
-private:
-    TempDir m_logs;
-    std::filesystem::path m_out, m_err;
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_code = -1;
-};
 
 std::filesystem::path cliExe() {
     return CF_CLI_EXE;
@@ -207,13 +141,14 @@ TEST_F(StoreLock, RunningClientHoldsTheDirectory) {
     // The client runs from a copy in the program directory, with a private
     // place for its single-instance lock.
     TempDir tmp;
-    std::filesystem::copy_file(built, dir / "chengfeng");
+    const std::filesystem::path copy = dir / built.filename().string();
+    std::filesystem::copy_file(built, copy);
     {
         TMyPara p(dir.path());
         p.SetPara("txcs", "7");
         p.Save();
     }
-    Process client(dir / "chengfeng", {}, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp.path().string()});
+    Process client(copy, {}, {"QT_QPA_PLATFORM=offscreen", "TMPDIR=" + tmp.path().string()});
     ASSERT_TRUE(client.started());
     // Up and holding the directory once its lock is seen as the client's.
     bool holding = false;
@@ -228,14 +163,20 @@ TEST_F(StoreLock, RunningClientHoldsTheDirectory) {
     EXPECT_EQ(refused->wait(), 1);
     EXPECT_NE(refused->err().find(cf::cli::kClientRunningText), std::string::npos) << refused->err();
 
-    ::kill(client.pid(), SIGTERM);
+#ifdef _WIN32
+    // No termination signal to send: a client that dies lets go too.
+    client.kill();
+    client.wait();
+#else
+    client.signal(SIGTERM);
     EXPECT_EQ(client.wait(), 0) << client.err();
+#endif
     auto after = cli(dir, {"settings", "set", "txdm", "3"});
     EXPECT_EQ(after->wait(), 0) << after->err();
     EXPECT_EQ(setting(dir, "txcs"), "7");
     EXPECT_EQ(setting(dir, "txdm"), "3");
+#ifndef _WIN32
     EXPECT_FALSE(dir.exists("Run.db"));
 #endif
-}
-
 #endif
+}

@@ -20,6 +20,12 @@
 
 namespace {
 
+#ifdef _WIN32
+const QString kExeName = QStringLiteral("chengfeng.exe");
+#else
+const QString kExeName = QStringLiteral("chengfeng");
+#endif
+
 constexpr int kShowInstance = 34779;
 constexpr int kClose = 16;
 
@@ -84,11 +90,11 @@ private:
 };
 
 void ClientProcessTest::init() {
-    const QString built = qEnvironmentVariable("CF_BIN_DIR") + QStringLiteral("/chengfeng");
+    const QString built = qEnvironmentVariable("CF_BIN_DIR") + QLatin1Char('/') + kExeName;
     QVERIFY2(QFile::exists(built), qPrintable(built));
     m_progDir = std::make_unique<cf::test::TempDir>();
     m_lockDir = std::make_unique<cf::test::TempDir>();
-    m_exe = QString::fromStdString((m_progDir->path() / "chengfeng").string());
+    m_exe = QString::fromStdString((m_progDir->path() / kExeName.toStdString()).string());
     QVERIFY(QFile::copy(built, m_exe));
     QFile::setPermissions(m_exe, QFile::permissions(m_exe) | QFile::ExeOwner);
 
@@ -163,9 +169,15 @@ void ClientProcessTest::secondStartShowsTheFirst() {
     probe.sendToRunning(kClose);
     QVERIFY(waitFor(first, "minimised", 3, 2000));
     QCOMPARE(first.proc().state(), QProcess::Running);
+#ifdef _WIN32
+    // On Windows terminate() is the close message of the window again.
+    first.proc().kill();
+    QVERIFY(first.proc().waitForFinished(5000));
+#else
     first.proc().terminate();
     QVERIFY(first.proc().waitForFinished(5000));
     QCOMPARE(first.proc().exitCode(), 0);
+#endif
 }
 
 void ClientProcessTest::staleLockIsTakenOver() {
