@@ -279,12 +279,13 @@ void TStatsTabsController::lbdmKeyUp(int key) {
     const int selected = lbdm->selectedRow();
     const int next = StepGlRow(k, selected);
     if (next == selected) return;
-    // Selecting the row opens its trend (the selection-change handler).
-    QTreeWidgetItem* item = lbdm->topLevelItem(next);
-    if (!item) return;
+    // Selecting the row opens its trend, as a selection by the mouse does.
+    // The row is selected quietly and the handler called here: it fills the
+    // list anew, so no item of the old list may be touched after it.
+    if (!lbdm->topLevelItem(next)) return;
     lbdm->setFocus();
-    lbdm->setCurrentItem(item);
-    item->setSelected(true);
+    lbdm->selectRowSilently(next);
+    lbdmDblClick();
 }
 
 void TStatsTabsController::Button2Click(QToolButton* button) {
