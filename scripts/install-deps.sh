@@ -18,6 +18,9 @@ PACKAGES=(
   # The installation and the Debian package: manual pages, the checks of
   # the desktop entry, the AppStream entry, the service unit and the package.
   help2man file dpkg-dev desktop-file-utils appstream systemd lintian
+  # The service's store shared by several instances (libpq), and the
+  # PostgreSQL server its tests start in a scratch directory.
+  libpq-dev postgresql
 )
 
 missing=()

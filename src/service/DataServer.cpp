@@ -195,6 +195,10 @@ void DataServer::Impl::onReadable(const ConnPtr& c) {
     // The connection whose large frame takes the total beyond the cap goes.
     const bool overCap = heldNow > config.smallFrameBytes && held > config.maxPartialBytes;
     if (overCap) note("bytes of incomplete frames at the limit, closing the connection that asked for more");
+    if (!x.session->storeError().empty()) {
+        const std::string what = "the store failed (" + x.session->storeError() + "), closing a connection";
+        note(what.c_str());
+    }
 
     if (!out.empty()) send(c, out);
     if (!conns.count(c.get())) return;  // dropped while sending

@@ -65,7 +65,18 @@ void DataSession::handle(std::string_view payload, std::string& out) {
     ++frames_;
     const auto msg = net::MsgReader::parse(payload);
     if (!msg) return;
-    switch (msg->cmdIndex()) {
+    try {
+        answer(*msg, out);
+    } catch (const StoreError& e) {
+        // Unanswered, a login would never be tried again on this connection:
+        // it is closed, and the client connects and logs in anew.
+        storeError_ = e.what();
+        closing_ = true;
+    }
+}
+
+void DataSession::answer(const net::MsgReader& msg, std::string& out) {
+    switch (msg.cmdIndex()) {
         case net::kCmdHeartbeat: {
             net::encodeFrame(net::buildHeartbeat(), out);
             break;
@@ -75,7 +86,7 @@ void DataSession::handle(std::string_view payload, std::string& out) {
                 closing_ = true;
                 break;
             }
-            const net::LoginRequest req = net::readLogin(*msg);
+            const net::LoginRequest req = net::readLogin(msg);
             loggedIn_ = false;
             userId_ = 0;
             const auto account = store_.findAccount(webApiForm(req.userName));
@@ -102,7 +113,7 @@ void DataSession::handle(std::string_view payload, std::string& out) {
                 closing_ = true;
                 break;
             }
-            historyReply(net::readHistoryRequest(*msg).last, out);
+            historyReply(net::readHistoryRequest(msg).last, out);
             break;
         }
         default:

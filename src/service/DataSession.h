@@ -18,6 +18,7 @@
 // would go beyond maxUnsentBytes, or a login the login gate turns away.
 
 #include "net/FrameCodec.h"
+#include "net/MsgCodec.h"
 #include "service/Store.h"
 
 #include <cstdint>
@@ -81,6 +82,9 @@ public:
     std::size_t bufferedBytes() const { return decoder_.bufferedBytes(); }
     // Frames handled so far.
     std::uint64_t frames() const { return frames_; }
+    // Why the store failed an answer (the connection is then closed), or
+    // empty.
+    const std::string& storeError() const { return storeError_; }
 
     // The frame of a draw push.
     static std::string drawPushFrame(const Draw& draw);
@@ -88,6 +92,7 @@ public:
 private:
     bool feed(std::string_view bytes, std::string& out);
     void handle(std::string_view payload, std::string& out);
+    void answer(const net::MsgReader& msg, std::string& out);
     void historyReply(std::string_view last, std::string& out);
 
     Store& store_;
@@ -100,6 +105,7 @@ private:
     std::function<bool()> loginGate_;
     std::int64_t userId_ = 0;
     std::uint64_t frames_ = 0;
+    std::string storeError_;
 };
 
 }  // namespace cf::service

@@ -31,7 +31,13 @@ void DrawCommand::start() {
 
 void DrawCommand::stop() {
     timer_.stop();
+    if (!proc_) return;
+    // A run under way ends here, unheard: nothing it printed is taken.
+    proc_->disconnect(this);
     kill();
+    proc_->waitForFinished(1000);
+    proc_->deleteLater();
+    proc_ = nullptr;
 }
 
 void DrawCommand::say(const std::string& line, bool always) {

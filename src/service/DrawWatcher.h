@@ -34,13 +34,14 @@ signals:
     void drawn(const QString& issue, const QString& number);
 
 private:
-    void listen();
+    void listen(int fd);
 
     Store& store_;
     QTimer poll_;
     QSocketNotifier* notes_ = nullptr;
     std::int64_t last_ = -1;  // issue key of the last draw announced
     std::int64_t lastNote_ = 0;
+    std::int64_t resumeAt_ = 0;  // UTC seconds: no look before then
 };
 
 }  // namespace cf::service

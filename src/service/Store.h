@@ -1,17 +1,19 @@
 #pragma once
-// The service's own store, one SQLite file: the accounts and the draws.
-// Every statement is prepared with bound values.
+// The service's own store: the accounts (with their web login) and the
+// draws. One SQLite file for one machine, or a PostgreSQL database that
+// several instances share. Every statement is prepared with bound values.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-
 namespace cf::service {
+
+class StoreBackend;
 
 class StoreError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -34,8 +36,12 @@ enum class AddAccount { Added, Exists };
 
 class Store {
 public:
-    // Opens (creating if needed) the database at path; throws StoreError.
-    explicit Store(const std::string& path);
+    // Opens the store, creating its tables when they are missing: a
+    // PostgreSQL connection URI ("postgresql://..." or "postgres://...")
+    // names a database, anything else an SQLite file (made when missing).
+    // Throws StoreError.
+    explicit Store(const std::string& where);
+    static bool isDatabaseUri(std::string_view where);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -74,9 +80,15 @@ public:
     void commit();
     void rollback();
 
+    // Whether this connection may run the draw source or the draw clock:
+    // of all the instances on one database, exactly one at a time does. It
+    // holds the right until its connection ends (the instance stops or
+    // dies); another takes it by asking again. Always true for SQLite,
+    // which one machine's instance has to itself.
+    bool holdLead();
+
 private:
-    void exec(const char* sql);
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<StoreBackend> b_;
 };
 
 }  // namespace cf::service

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -324,8 +325,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption optDataPort("data-port", "Data service port (default 8883; 0 picks a free one).", "PORT",
                                          "8883");
     const QCommandLineOption optBind("bind", "Address to listen on (default 127.0.0.1).", "ADDRESS", "127.0.0.1");
-    const QCommandLineOption optDb("db", "SQLite store (default chengfeng-service.db).", "PATH",
-                                   "chengfeng-service.db");
+    const QCommandLineOption optDb(
+        "db", "SQLite store, or a PostgreSQL URI postgresql://... (default chengfeng-service.db).", "PATH|URI",
+        "chengfeng-service.db");
     const QCommandLineOption optImport("import", "Import draws from a file of issue,number lines.", "FILE");
     const QCommandLineOption optDemoInterval(
         "demo-interval", "Make a draw every SECONDS instead of following the timetable.", "SECONDS", "0");
@@ -526,18 +528,6 @@ int main(int argc, char** argv) {
         return 0LL;
     };
 
-    // Each connection takes a descriptor; the servers hold max-connections
-    // each, and the store, the loops and the logs a few dozen more.
-    if (rlimit lim{}; getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
-        const long long need = 2 * bound(optMaxConnections) + 64;
-        if (static_cast<long long>(lim.rlim_cur) < need)
-            std::fprintf(stderr,
-                         "chengfeng-service: warning: at most %llu descriptors may be open, and --max-connections "
-                         "%lld for both servers takes up to %lld; connections beyond the limit wait (raise the limit: "
-                         "LimitNOFILE= in the unit, ulimit -n)\n",
-                         static_cast<unsigned long long>(lim.rlim_cur), bound(optMaxConnections), need);
-    }
-
     WebApiConfig webConfig;
     webConfig.stampTtl = *stampTtl;
     webConfig.loginBackoffMaxMs = bound(optLoginBackoffMax) * 1000;
@@ -567,11 +557,14 @@ int main(int argc, char** argv) {
         downloads.push_back(std::move(a->download));
     }
 
+    // A database server that cannot be reached may be there a moment later:
+    // that ends with its own exit code, which a service manager restarts.
+    const int unreachable = Store::isDatabaseUri(cli.value(optDb).toStdString()) ? 3 : 1;
     std::unique_ptr<Store> store;
     try {
         store = std::make_unique<Store>(cli.value(optDb).toStdString());
     } catch (const StoreError& e) {
-        return fail(e.what()), 1;
+        return fail(e.what()), unreachable;
     }
 
     DrawGenerator gen(cli.isSet(optSeed) ? static_cast<std::uint64_t>(*seed)
@@ -605,6 +598,18 @@ int main(int argc, char** argv) {
     }
     if (cli.isSet(optSetupOnly)) return 0;
 
+    // Each connection takes a descriptor; the servers hold max-connections
+    // each, and the store, the loops and the logs a few dozen more.
+    if (rlimit lim{}; getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+        const long long need = 2 * bound(optMaxConnections) + 64;
+        if (static_cast<long long>(lim.rlim_cur) < need)
+            std::fprintf(stderr,
+                         "chengfeng-service: warning: at most %llu descriptors may be open, and --max-connections "
+                         "%lld for both servers takes up to %lld; connections beyond the limit wait (raise the limit: "
+                         "LimitNOFILE= in the unit, ulimit -n)\n",
+                         static_cast<unsigned long long>(lim.rlim_cur), bound(optMaxConnections), need);
+    }
+
     // The web API, the data service and the draw clock each work in a
     // thread of their own, each with its own connection to the store.
     std::unique_ptr<Store> webStore, dataStore;
@@ -612,7 +617,7 @@ int main(int argc, char** argv) {
         webStore = std::make_unique<Store>(cli.value(optDb).toStdString());
         dataStore = std::make_unique<Store>(cli.value(optDb).toStdString());
     } catch (const StoreError& e) {
-        return fail(e.what()), 1;
+        return fail(e.what()), unreachable;
     }
     WebApi api(*webStore, webConfig, &utcNowSeconds, &randomU32);
     HttpLimits httpLimits;
@@ -656,7 +661,13 @@ int main(int argc, char** argv) {
     http.start();
 
     // Every draw the store gains, from whatever writer, is pushed once.
-    DrawWatcher watcher(*store);
+    std::unique_ptr<DrawWatcher> watcherPtr;
+    try {
+        watcherPtr = std::make_unique<DrawWatcher>(*store);
+    } catch (const StoreError& e) {
+        return fail(e.what()), 1;
+    }
+    DrawWatcher& watcher = *watcherPtr;
     QObject::connect(&watcher, &DrawWatcher::drawn, [&data](const QString& issue, const QString& number) {
         data.pushDraw(issue.toStdString(), number.toStdString());
     });
@@ -665,13 +676,49 @@ int main(int argc, char** argv) {
     QObject::connect(&clock, &DrawClock::drawn, &watcher, &DrawWatcher::check);
     DrawCommand source(*store, sourceCommand, static_cast<int>(*sourceInterval));
     QObject::connect(&source, &DrawCommand::stored, &watcher, &DrawWatcher::check);
-    if (!sourceCommand.isEmpty()) {
+    if (!sourceCommand.isEmpty())
         std::fprintf(stderr, "chengfeng-service: draw source: %s every %lld s%s\n",
                      qPrintable(sourceCommand.join(QLatin1Char(' '))), static_cast<long long>(*sourceInterval),
                      cli.value(optDrawClock) == QLatin1String("on") ? "; the draw clock is off" : "");
-        source.start();
-    } else if (clockOn) {
-        clock.start();
+    // Of the instances on one database exactly one runs the draw source (or
+    // the clock): the one that holds the store's lead. The others ask every
+    // second and take over when it stops.
+    const char* const duty = sourceCommand.isEmpty() ? "the draw clock" : "the draw source";
+    bool leading = false;
+    std::int64_t lastLeadNote = 0;
+    const auto lead = [&] {
+        bool now = false;
+        try {
+            now = store->holdLead();
+        } catch (const StoreError& e) {
+            if (utcNowSeconds() - lastLeadNote >= 30) {
+                lastLeadNote = utcNowSeconds();
+                std::fprintf(stderr, "chengfeng-service: cannot ask for the lead: %s\n", e.what());
+            }
+        }
+        if (now == leading) return;
+        leading = now;
+        if (leading) {
+            std::fprintf(stderr, "chengfeng-service: this instance runs %s\n", duty);
+            if (sourceCommand.isEmpty())
+                clock.start();
+            else
+                source.start();
+        } else {
+            std::fprintf(stderr, "chengfeng-service: this instance no longer runs %s (its database connection was lost)\n",
+                         duty);
+            clock.stop();
+            source.stop();
+        }
+    };
+    QTimer leadTimer;
+    QObject::connect(&leadTimer, &QTimer::timeout, lead);
+    if (!sourceCommand.isEmpty() || clockOn) {
+        lead();
+        if (!leading)
+            std::fprintf(stderr, "chengfeng-service: another instance runs %s; this one takes over when it stops\n",
+                         duty);
+        leadTimer.start(1000);
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFd) != 0) return fail("cannot set up signal handling"), 1;
