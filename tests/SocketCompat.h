@@ -1,7 +1,8 @@
 #pragma once
 // Plain sockets for the tests' own peers (hostile services on loopback), the
 // same code on Linux and on Windows: there Winsock is started once, and
-// closeSocket, SHUT_RDWR/SHUT_WR and MSG_NOSIGNAL mean what they do on Linux.
+// closeSocket, SHUT_RDWR/SHUT_WR and MSG_NOSIGNAL mean what they do on Linux;
+// stopListening/closeListening end a listening socket on both.
 
 #ifdef _WIN32
 // Without the window part of <windows.h>: its macros (DrawText, WM_CLOSE)
@@ -32,6 +33,13 @@ inline const bool kWinsockStarted = [] {
 inline int closeSocket(int fd) {
     return ::closesocket(static_cast<SOCKET>(fd));
 }
+// Wakes a thread waiting in accept() on the listening socket: Winsock's
+// shutdown does not, only closing it does (closeListening then has nothing
+// left to do).
+inline void stopListening(int fd) {
+    ::closesocket(static_cast<SOCKET>(fd));
+}
+inline void closeListening(int) {}
 }  // namespace cf::test
 
 #else
@@ -43,6 +51,14 @@ inline int closeSocket(int fd) {
 namespace cf::test {
 inline int closeSocket(int fd) {
     return ::close(fd);
+}
+// Wakes a thread waiting in accept() on the listening socket; closed after
+// that thread has ended.
+inline void stopListening(int fd) {
+    ::shutdown(fd, SHUT_RDWR);
+}
+inline void closeListening(int fd) {
+    ::close(fd);
 }
 }  // namespace cf::test
 #endif

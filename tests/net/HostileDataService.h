@@ -51,11 +51,11 @@ public:
     }
     ~HostileDataService() {
         m_stop = true;
-        ::shutdown(m_listen, SHUT_RDWR);
+        stopListening(m_listen);
         if (m_peer >= 0) ::shutdown(m_peer, SHUT_RDWR);
         m_thread.join();
         if (m_peer >= 0) closeSocket(m_peer);
-        closeSocket(m_listen);
+        closeListening(m_listen);
     }
     quint16 port() const { return m_port; }
     std::atomic<bool> finished{false};

@@ -48,7 +48,7 @@ public:
     }
     ~HostileHttp() {
         m_stop = true;
-        ::shutdown(m_listen, SHUT_RDWR);
+        stopListening(m_listen);
         m_accept.join();
         {
             std::lock_guard lock(m_mutex);
@@ -56,7 +56,7 @@ public:
         }
         for (std::thread& t : m_workers) t.join();
         for (int fd : m_peers) closeSocket(fd);
-        closeSocket(m_listen);
+        closeListening(m_listen);
     }
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }

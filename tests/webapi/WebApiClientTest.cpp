@@ -2,6 +2,7 @@
 // answers the test writes.
 
 #include "HostileWatch.h"
+#include "Wine.h"
 #include "webapi/HostileHttp.h"
 #include "webapi/HttpStub.h"
 #include "platform/ui/MessageDispatch.h"
@@ -145,6 +146,8 @@ void WebApiClientTest::hostCheckStoppedOrUnreachable() {
 }
 
 void WebApiClientTest::httpsBaseUrl() {
+    if (cf::test::runningUnderWine())
+        QSKIP("Wine's schannel (over GnuTLS) cannot serve TLS with a certificate loaded from PEM");
     // A web API over TLS with a certificate for 127.0.0.1 that this process
     // trusts.
     QFile certFile(QStringLiteral(CF_TLS_DIR "/loopback.crt"));

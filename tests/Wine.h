@@ -1,0 +1,27 @@
+#pragma once
+// Whether this Windows program runs under Wine, where a few of Windows'
+// services are incomplete (serving TLS with a certificate loaded from PEM
+// through schannel, for one): the tests of those say so and skip.
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOUSER
+#define NOUSER
+#endif
+#include <windows.h>
+#endif
+
+namespace cf::test {
+
+inline bool runningUnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
+}  // namespace cf::test
