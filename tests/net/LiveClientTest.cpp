@@ -14,6 +14,7 @@
 #include "history/Timetable.h"
 #include "net/MsgCodec.h"
 #include "service/DataLink.h"
+#include "service/ServiceClient.h"
 #include "shell/settings/MyPara.h"
 #include "webapi/HttpStub.h"
 #include "webapi/ParamCipher.h"
@@ -74,14 +75,7 @@ public:
 
 private:
     cf::webapi::ApiReply get(const QString& url) {
-        QNetworkReply* reply = m_nam.get(QNetworkRequest(QUrl(url)));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        return cf::webapi::decodeReply(body.toStdString(), kKey);
+        return cf::webapi::decodeReply(cf::test::httpGet(url).toStdString(), kKey);
     }
     bool open(quint16 port) {
         m_link = std::make_unique<cf::test::DataLink>();
@@ -91,7 +85,6 @@ private:
         return reply && net::readLoginReply(*reply).code == 0;
     }
 
-    QNetworkAccessManager m_nam;
     std::unique_ptr<cf::test::DataLink> m_link;
     std::string m_uid;
 };
