@@ -10,7 +10,9 @@
 ; Uninstalling removes the programs, never the user's files (history,
 ; settings, account) in %LOCALAPPDATA%\chengfeng.
 
-Unicode true
+; A 64-bit installer for the 64-bit programs (it also runs where Windows
+; has no 32-bit layer, as in a Wine without it).
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 ManifestDPIAware true
