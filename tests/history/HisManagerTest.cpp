@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include <csignal>
 
@@ -173,6 +174,42 @@ TEST(HisManager, UnreadableFileIsNeverWrittenOver) {
     EXPECT_EQ(dir.read("Data.db").size(), 36u);
 }
 
+TEST(HisManager, InterruptedSavesAreRemovedAtTheNextLoadOrSave) {
+    // A save killed while writing leaves its temporary file; one that is
+    // still being written is held by its writer and must stay.
+    TempDir dir;
+    dir.write("Data.db.saving-k1ll3d", std::string(1000, 'x'));
+    dir.write("Data.db.saving-w0rk1n", std::string(1000, 'y'));
+    dir.write("Data.db.bak", "mine");
+#ifdef _WIN32
+    // On Windows a file its writer has open cannot be removed.
+    auto writer = std::make_unique<std::ofstream>(dir / "Data.db.saving-w0rk1n", std::ios::binary | std::ios::app);
+    ASSERT_TRUE(writer->is_open());
+#else
+    const int writer = ::open((dir / "Data.db.saving-w0rk1n").c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+#endif
+
+    THisManager h(dir.path());
+    h.LoadHis();
+    EXPECT_FALSE(dir.exists("Data.db.saving-k1ll3d"));
+    EXPECT_TRUE(dir.exists("Data.db.saving-w0rk1n"));
+    EXPECT_TRUE(dir.exists("Data.db.bak"));
+
+    // That writer was killed too.
+#ifdef _WIN32
+    writer.reset();
+#else
+    ::close(writer);
+#endif
+    h.addHis("20190211001", "11111");
+    h.Save();
+    EXPECT_FALSE(dir.exists("Data.db.saving-w0rk1n"));
+    EXPECT_EQ(dir.read("Data.db.bak"), "mine");
+    EXPECT_EQ(dir.read("Data.db").size(), 18u);
+}
+
 #if defined(__unix__)
 TEST(HisManager, SpecialAndOversizedFilesAreRefusedAtOnce) {
     namespace fs = std::filesystem;
@@ -246,31 +283,6 @@ TEST(HisManager, SaveKeepsTheModeAndWritesThroughALink) {
     EXPECT_EQ(fs::file_size(dir / "data" / "Data.db"), 36u) << "its target has the new history";
     EXPECT_EQ(fs::status(dir / "data" / "Data.db").permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "data"), {}), 1) << "no temporary file beside the target";
-}
-
-TEST(HisManager, InterruptedSavesAreRemovedAtTheNextLoadOrSave) {
-    // A save killed while writing leaves its temporary file; one that is
-    // still being written is held by its writer and must stay.
-    TempDir dir;
-    dir.write("Data.db.saving-k1ll3d", std::string(1000, 'x'));
-    dir.write("Data.db.saving-w0rk1n", std::string(1000, 'y'));
-    dir.write("Data.db.bak", "mine");
-    const int writer = ::open((dir / "Data.db.saving-w0rk1n").c_str(), O_RDWR);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-
-    THisManager h(dir.path());
-    h.LoadHis();
-    EXPECT_FALSE(dir.exists("Data.db.saving-k1ll3d"));
-    EXPECT_TRUE(dir.exists("Data.db.saving-w0rk1n"));
-    EXPECT_TRUE(dir.exists("Data.db.bak"));
-
-    ::close(writer);  // that writer was killed too
-    h.addHis("20190211001", "11111");
-    h.Save();
-    EXPECT_FALSE(dir.exists("Data.db.saving-w0rk1n"));
-    EXPECT_EQ(dir.read("Data.db.bak"), "mine");
-    EXPECT_EQ(dir.read("Data.db").size(), 18u);
 }
 
 TEST(HisManager, FailedSaveKeepsTheOldFile) {

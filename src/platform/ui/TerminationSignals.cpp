@@ -2,11 +2,7 @@
 
 #include <QSocketNotifier>
 
-#if defined(Q_OS_WIN)
-#include <csignal>
-#include <mutex>
-#include <windows.h>
-#elif defined(Q_OS_UNIX)
+#if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -62,60 +58,6 @@ void TTerminationSignals::readSignal() {
     unsigned char b = 0;
     while (::read(g_fds[0], &b, 1) == 1) emit terminationRequested(b);
 }
-
-#elif defined(Q_OS_WIN)
-namespace {
-
-// The console's control events arrive on a thread of their own.
-std::mutex g_mutex;
-TTerminationSignals* g_self = nullptr;
-HANDLE g_ended = nullptr;  // set once the object is gone (the run has ended)
-
-BOOL WINAPI onConsoleControl(DWORD type) {
-    int sig = 0;
-    switch (type) {
-        case CTRL_C_EVENT: sig = SIGINT; break;
-        case CTRL_BREAK_EVENT: sig = SIGBREAK; break;
-        case CTRL_CLOSE_EVENT:
-        case CTRL_LOGOFF_EVENT:
-        case CTRL_SHUTDOWN_EVENT: sig = SIGTERM; break;
-        default: return FALSE;
-    }
-    {
-        std::lock_guard<std::mutex> guard(g_mutex);
-        if (!g_self) return FALSE;
-        TTerminationSignals* self = g_self;
-        QMetaObject::invokeMethod(
-            self, [self, sig] { emit self->terminationRequested(sig); }, Qt::QueuedConnection);
-    }
-    // The system ends the process as soon as these return: give the main
-    // thread a few seconds to end its run the ordinary way.
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && g_ended) ::WaitForSingleObject(g_ended, 4000);
-    return TRUE;
-}
-
-}  // namespace
-
-TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent) {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    if (g_self) return;
-    g_self = this;
-    if (!g_ended) g_ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ::ResetEvent(g_ended);
-    ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
-}
-
-TTerminationSignals::~TTerminationSignals() {
-    {
-        std::lock_guard<std::mutex> guard(g_mutex);
-        if (g_self != this) return;
-        g_self = nullptr;
-    }
-    ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
-    if (g_ended) ::SetEvent(g_ended);
-}
-
-void TTerminationSignals::readSignal() {}
 
 #else
 

@@ -4,14 +4,12 @@
 // arrive here as a Qt signal on the main thread, so the program can end the
 // way a confirmed exit does instead of dying with its files half written.
 //
-// Windows has no such signals. A client started from a console gets the
-// console's control events instead: Ctrl+C (SIGINT), Ctrl+Break (SIGBREAK)
-// and the console closing, the user logging off or the system shutting down
-// (all SIGTERM); for the last three the handler holds the process for up to
-// four seconds while the main thread ends its run. A window program without
-// a console is asked to end by the session's end (Qt's commitDataRequest,
-// which the main window answers) and by the close message of its window.
-// On other systems without these signals nothing is watched.
+// Windows has no such signals, and nothing is watched there: the client is a
+// window program without a console, so the console's control events
+// (Ctrl+C, the console closing) never reach it either. Windows asks it to
+// end only when the session ends, which arrives as Qt's commitDataRequest
+// and is answered by the main window as on Linux; the close message of its
+// window (taskkill without /F) hides it, as a click on its close button does.
 
 #include <QObject>
 
