@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace cf {
 
 namespace {
@@ -95,6 +99,16 @@ bool SingleInstance::sendToRunning(int message, int timeoutMs) {
     QLocalSocket sock;
     sock.connectToServer(m_serverName);
     if (!sock.waitForConnected(timeoutMs)) return false;
+#ifdef Q_OS_WIN
+    // Windows lets only the foreground process (this one, just started by
+    // the user) hand the foreground on: the running copy may then bring its
+    // window to the front instead of only flashing its task-bar button.
+    ULONG server = 0;
+    if (::GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(sock.socketDescriptor()), &server) && server)
+        ::AllowSetForegroundWindow(server);
+    else
+        ::AllowSetForegroundWindow(ASFW_ANY);
+#endif
     sock.write(QByteArray::number(message) + '\n');
     if (!sock.waitForBytesWritten(std::max(1, timeoutMs - int(clock.elapsed())))) return false;
     while (!sock.canReadLine()) {
