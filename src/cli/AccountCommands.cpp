@@ -14,7 +14,9 @@
 #include <optional>
 #include <ostream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -39,6 +41,29 @@ std::string readPassword(std::ostream& err) {
         std::getline(std::cin, line);
         if (quiet) ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
         err << "\n";
+    } else
+#else
+    // A console: the line is read as wide text (UTF-8 whatever the console's
+    // code page), without echo.
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (in != INVALID_HANDLE_VALUE && ::GetConsoleMode(in, &mode)) {
+        err << "password: " << std::flush;
+        ::SetConsoleMode(in, (mode & ~DWORD(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT);
+        std::wstring wide;
+        wchar_t buf[256];
+        DWORD got = 0;
+        while (::ReadConsoleW(in, buf, DWORD(std::size(buf)), &got, nullptr) && got > 0) {
+            wide.append(buf, got);
+            if (wide.back() == L'\n') break;
+        }
+        ::SetConsoleMode(in, mode);
+        err << "\n";
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r')) wide.pop_back();
+        const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+        line.resize(std::size_t(n > 0 ? n : 0));
+        if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), line.data(), n, nullptr, nullptr);
+        return line;
     } else
 #endif
         std::getline(std::cin, line);

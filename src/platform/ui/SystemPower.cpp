@@ -34,8 +34,10 @@ public:
             }
             CloseHandle(token);
         }
-        // Shut down, power off, close running programs without asking.
-        if (!ExitWindowsEx(EWX_SHUTDOWN | EWX_POWEROFF | EWX_FORCE, 0xFFFF))
+        // Shut down, power off, close running programs without asking; a
+        // planned shutdown for the system's log.
+        if (!ExitWindowsEx(EWX_SHUTDOWN | EWX_POWEROFF | EWX_FORCE,
+                           SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED))
             qCWarning(lcPower) << "power-off refused, error" << GetLastError();
     }
 };
