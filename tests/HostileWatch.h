@@ -10,18 +10,10 @@
 #include <QTimer>
 
 #ifdef _WIN32
-// Without the window part of <windows.h>: its macros (DrawText, WM_CLOSE)
-// would rename the program's own names.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOUSER
-#define NOUSER
-#endif
+#include "WindowsApi.h"
 #ifndef PSAPI_VERSION
 #define PSAPI_VERSION 2  // GetProcessMemoryInfo from kernel32
 #endif
-#include <windows.h>
 #include <psapi.h>
 #else
 #include <unistd.h>

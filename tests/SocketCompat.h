@@ -5,14 +5,7 @@
 // stopListening/closeListening end a listening socket on both.
 
 #ifdef _WIN32
-// Without the window part of <windows.h>: its macros (DrawText, WM_CLOSE)
-// would rename the program's own names.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOUSER
-#define NOUSER
-#endif
+#include "WindowsApi.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
 

@@ -3,15 +3,7 @@
 // services are incomplete (serving TLS with a certificate loaded from PEM
 // through schannel, for one): the tests of those say so and skip.
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOUSER
-#define NOUSER
-#endif
-#include <windows.h>
-#endif
+#include "WindowsApi.h"
 
 namespace cf::test {
 
