@@ -65,22 +65,27 @@ void TNetWork::loginRequest() {
         serverData();
         return;
     }
-    // The server stamp first; a failure leaves the body empty.
+    // The server stamp first; a failure leaves the body empty. An HTTP error
+    // ends the login here: without a stamp it would only be refused as
+    // malformed.
+    request(apiUrl(m_baseUrl, webapi::kEpGetServer), [this](const ApiResult& result) {
+        const webapi::ApiReply r = webapi::decodeReply(result.ok ? result.body.toStdString() : std::string(), m_key);
+        if (!r.data.empty()) {
+            _LastTime = r.data;
+            if (_LoginStat.empty()) _LoginStat = _LastTime;
+        }
+        serverData();
+    });
+}
+
+void TNetWork::request(const QString& url, std::function<void(const ApiResult&)> answered) {
     ApiLimits limits;
     limits.idleMs = m_timeoutMs;
     m_reply = apiGetResult(
-        *objhttp, apiUrl(m_baseUrl, webapi::kEpGetServer), this,
-        [this](const ApiResult& result) {
+        *objhttp, url, this,
+        [this, answered = std::move(answered)](const ApiResult& result) {
             m_reply.clear();
-            // Without a stamp the login would only be refused as malformed.
-            if (httpFailure(result)) return;
-            const webapi::ApiReply r =
-                webapi::decodeReply(result.ok ? result.body.toStdString() : std::string(), m_key);
-            if (!r.data.empty()) {
-                _LastTime = r.data;
-                if (_LoginStat.empty()) _LoginStat = _LastTime;
-            }
-            serverData();
+            if (!httpFailure(result)) answered(result);
         },
         limits);
 }
@@ -97,36 +102,28 @@ void TNetWork::serverData() {
         requestDone();
         return;
     }
-    ApiLimits limits;
-    limits.idleMs = m_timeoutMs;
-    m_reply = apiGetResult(
-        *objhttp, url, this,
-        [this](const ApiResult& result) {
-            m_reply.clear();
-            if (httpFailure(result)) return;
-            if (!result.ok) {
-                // No answer: the record keeps what it held.
-                qCInfo(lcWeb) << "web login request failed" << result.httpStatus;
-                requestDone();
-                return;
-            }
-            const webapi::ApiReply reply = webapi::decodeReply(result.body.toStdString(), m_key);
-            const webapi::ServerDataResult r = webapi::readServerData(reply, _UserName.toStdString());
-            if (r.accepted && _LoginStatus == 1) _LoginStatus = 2;
-            if (r.info.Msg == 1) {
-                _LastTime = r.latestStamp;
-                SLData = webapi::splitReplyFields(reply.data);
-            }
-            ObjInfo = r.info;
-            if (ObjInfo.Msg == 1)
-                qCInfo(lcWeb).noquote() << "web login accepted:" << QString::fromStdString(ObjInfo.UserName);
-            else
-                qCInfo(lcWeb).noquote() << "web login refused:" << QString::fromStdString(ObjInfo.MsgInfo);
-            QCoreApplication::postEvent(_PHandle,
-                                        new TMsgEvent(WM_USERINFO, ObjInfo.Msg, QVariant::fromValue(ObjInfo)));
+    request(url, [this](const ApiResult& result) {
+        if (!result.ok) {
+            // No answer: the record keeps what it held.
+            qCInfo(lcWeb) << "web login request failed" << result.httpStatus;
             requestDone();
-        },
-        limits);
+            return;
+        }
+        const webapi::ApiReply reply = webapi::decodeReply(result.body.toStdString(), m_key);
+        const webapi::ServerDataResult r = webapi::readServerData(reply, _UserName.toStdString());
+        if (r.accepted && _LoginStatus == 1) _LoginStatus = 2;
+        if (r.info.Msg == 1) {
+            _LastTime = r.latestStamp;
+            SLData = webapi::splitReplyFields(reply.data);
+        }
+        ObjInfo = r.info;
+        if (ObjInfo.Msg == 1)
+            qCInfo(lcWeb).noquote() << "web login accepted:" << QString::fromStdString(ObjInfo.UserName);
+        else
+            qCInfo(lcWeb).noquote() << "web login refused:" << QString::fromStdString(ObjInfo.MsgInfo);
+        QCoreApplication::postEvent(_PHandle, new TMsgEvent(WM_USERINFO, ObjInfo.Msg, QVariant::fromValue(ObjInfo)));
+        requestDone();
+    });
 }
 
 QString TNetWork::httpFailureText(int status) {

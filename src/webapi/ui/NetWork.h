@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ private:
     // Before the first login: an answer with an HTTP error status ends the
     // login with a message (true); otherwise nothing happens here (false).
     bool httpFailure(const ApiResult& result);
+    // One GET of the worker with its time-out; `answered` runs unless the
+    // answer was an HTTP error that ended the login (httpFailure).
+    void request(const QString& url, std::function<void(const ApiResult&)> answered);
     void end();
 
     QObject* _PHandle;
