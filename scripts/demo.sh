@@ -44,6 +44,8 @@ DEMO_USER=demo
 DEMO_PASSWORD=demo1234
 mkdir -p "$RUN_DIR"
 cp -f "$BIN/chengfeng" "$RUN_DIR/chengfeng"
+# Its sound module, loaded when it first plays.
+cp -f "$BIN/libchengfeng-sound.so" "$RUN_DIR/"
 # The sounds (data/1.mp3, data/2.mp3) go beside it.
 mkdir -p "$RUN_DIR/data"
 cp -f "$BIN/data/"*.mp3 "$RUN_DIR/data/"

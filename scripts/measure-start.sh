@@ -89,6 +89,7 @@ g++ -O2 "$WORK/firstwindow.cpp" -o "$WORK/firstwindow" -lX11
 # history, default settings), so nothing of the build tree is touched.
 mkdir -p "$WORK/client"
 cp "$CLIENT" "$WORK/client/chengfeng"
+[ -f "$(dirname "$CLIENT")/libchengfeng-sound.so" ] && cp "$(dirname "$CLIENT")/libchengfeng-sound.so" "$WORK/client/"
 [ -d "$BUILD_DIR/bin/data" ] && cp -r "$BUILD_DIR/bin/data" "$WORK/client/"
 
 for n in $(seq 90 120); do [ -e "/tmp/.X$n-lock" ] || { DISPLAY_NUM=$n; break; }; done

@@ -277,6 +277,10 @@ void ClockSoundTest::mediaDeviceStaysSilentOnBadInput() {
     QCOMPARE(dev.sendCommand("open \"" + m_dir->path().string() + "\" alias mysound", reply),
              cf::mci::ErrFileNotFound);  // a directory
     QCOMPARE(dev.openCount(), std::size_t(0));
+#ifndef _WIN32
+    // The answers came from the sound module, found beside the programs.
+    QVERIFY(!dev.modulePath().isEmpty());
+#endif
 }
 
 void ClockSoundTest::shippedSoundsOpenOrStaySilent() {

@@ -78,7 +78,7 @@ TAccountController::TAccountController(IClientContext& ctx, QObject* parent) : Q
     });
 
     // The user panel.
-    auto* panel = new QWidget;
+    auto* panel = new QWidget(ctx.region(IClientContext::Region::UserPanel));
     panel->setObjectName(QStringLiteral("userpanel"));
     auto* pl = new QVBoxLayout(panel);
     pl->setContentsMargins(14, 8, 14, 8);

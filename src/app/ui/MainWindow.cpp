@@ -62,9 +62,13 @@ void replaceContent(QWidget* region, QWidget* content) {
         delete item;
     }
     if (content) {
-        content->setParent(region);
+        // Content made inside its region is not moved: moving a styled
+        // subtree has every widget in it looked at again.
+        if (content->parentWidget() != region) content->setParent(region);
         layout->addWidget(content);
-        content->show();
+        // Before the first show the content appears with its window, and is
+        // polished and laid out once, then.
+        if (region->window()->isVisible()) content->show();
     }
 }
 

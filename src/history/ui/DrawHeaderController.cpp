@@ -62,7 +62,7 @@ QToolButton* navButton(QWidget* parent, const char* name, const char* image, con
 
 TDrawHeaderController::TDrawHeaderController(IClientContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("drawheader"));
-    auto* header = new QWidget;
+    auto* header = new QWidget(ctx.region(IClientContext::Region::DrawHeader));
     header->setObjectName(QStringLiteral("drawheaderbox"));
     // Everything keeps its size; the spacing is what lets the header fit
     // the title strip of the smallest main window.

@@ -1,117 +1,65 @@
 #include "platform/ui/MediaDevice.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QLoggingCategory>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QUrl>
 
-#include <algorithm>
-#include <cctype>
-
-Q_LOGGING_CATEGORY(lcMedia, "cf.media", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcSoundModule, "cf.media", QtWarningMsg)
 
 namespace cf {
-namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
+TLoadedMediaDevice::TLoadedMediaDevice() = default;
+
+TLoadedMediaDevice::~TLoadedMediaDevice() {
+    // The players go before their code; the module itself stays loaded for
+    // the rest of the run (Qt Multimedia keeps threads of its own).
+    delete m_device;
 }
 
-std::string modeText(const QMediaPlayer& p) {
-    switch (p.mediaStatus()) {
-        case QMediaPlayer::NoMedia:
-        case QMediaPlayer::LoadingMedia:
-        case QMediaPlayer::InvalidMedia: return "not ready";
-        default: break;
+bool TLoadedMediaDevice::load() {
+    if (m_tried) return m_device != nullptr;
+    m_tried = true;
+    // Beside the executable (a build, a portable copy), else where the
+    // package installs it. Never the program directory of an installed copy:
+    // that holds the user's data, not code.
+    const QStringList places = {QCoreApplication::applicationDirPath(), QStringLiteral(CF_SOUND_MODULE_DIR)};
+    QStringList errors;
+    for (const QString& dir : places) {
+        auto library = std::make_unique<QLibrary>(QDir(dir).filePath(QStringLiteral("libchengfeng-sound")));
+        if (!library->load()) {
+            errors << library->errorString();
+            continue;
+        }
+        using Create = IMediaCommands* (*)();
+        using Count = std::size_t (*)(const IMediaCommands*);
+        const auto create = reinterpret_cast<Create>(library->resolve("cf_sound_create"));
+        const auto count = reinterpret_cast<Count>(library->resolve("cf_sound_open_count"));
+        if (!create || !count) {
+            errors << library->fileName() + QStringLiteral(": not the sound module");
+            continue;
+        }
+        m_device = create();
+        m_openCount = count;
+        m_library = std::move(library);
+        return m_device != nullptr;
     }
-    switch (p.playbackState()) {
-        case QMediaPlayer::PlayingState: return "playing";
-        case QMediaPlayer::PausedState: return "paused";
-        case QMediaPlayer::StoppedState: break;
-    }
-    return "stopped";
+    qCWarning(lcSoundModule).noquote() << "no sound: the sound module is not there (" + errors.join(QStringLiteral("; ")) + ")";
+    return false;
 }
 
-}  // namespace
-
-TQtMediaDevice::TQtMediaDevice(QObject* parent) : QObject(parent) {
-    setObjectName(QStringLiteral("mediaDevice"));
-}
-
-TQtMediaDevice::~TQtMediaDevice() {
-    while (!m_devices.empty()) closeDevice(m_devices.begin());
-}
-
-int TQtMediaDevice::sendCommand(std::string_view command, std::string& reply) {
-    using Verb = TMediaCommand::Verb;
+int TLoadedMediaDevice::sendCommand(std::string_view command, std::string& reply) {
     reply.clear();
-    const std::optional<TMediaCommand> c = parseMediaCommand(command);
-    if (!c) return mci::ErrUnrecognisedCommand;
-    if (c->verb == Verb::Open) return open(*c);
-
-    const auto it = m_devices.find(lower(c->alias));
-    if (it == m_devices.end()) return mci::ErrUnknownAlias;
-    QMediaPlayer& p = *it->second.player;
-    switch (c->verb) {
-        case Verb::Open: break;
-        case Verb::Close: closeDevice(it); break;
-        case Verb::Play:
-        case Verb::Resume: p.play(); break;
-        // Stopping keeps the position, as the interface's stop does: a
-        // later play goes on from there.
-        case Verb::Stop:
-        case Verb::Pause: p.pause(); break;
-        case Verb::Seek:
-            p.pause();
-            p.setPosition(c->value);
-            break;
-        case Verb::Set: break;  // milliseconds are the only time format
-        case Verb::SetAudio: it->second.output->setVolume(float(c->value) / 1000.0f); break;
-        case Verb::Status:
-            if (c->item == "length")
-                reply = std::to_string(p.duration());
-            else if (c->item == "position")
-                reply = std::to_string(p.position());
-            else if (c->item == "volume")
-                reply = std::to_string(int(it->second.output->volume() * 1000.0f + 0.5f));
-            else
-                reply = modeText(p);
-            break;
-    }
-    return mci::Ok;
+    if (!load()) return mci::ErrHardware;
+    return m_device->sendCommand(command, reply);
 }
 
-int TQtMediaDevice::open(const TMediaCommand& c) {
-    const std::string key = lower(c.alias);
-    if (m_devices.count(key)) return mci::ErrAliasInUse;
-    const QFileInfo file(QString::fromStdString(c.file));
-    if (!file.isFile() || !file.isReadable()) return mci::ErrFileNotFound;
-    // Without an audio output there is nothing to play on.
-    if (QMediaDevices::audioOutputs().isEmpty()) return mci::ErrHardware;
-
-    Device d;
-    d.player = new QMediaPlayer(this);
-    d.output = new QAudioOutput(QMediaDevices::defaultAudioOutput(), d.player);
-    d.player->setAudioOutput(d.output);
-    // A file the codecs cannot read, or an output that went away: silence.
-    connect(d.player, &QMediaPlayer::errorOccurred, d.player, [player = d.player](QMediaPlayer::Error, const QString& why) {
-        qCInfo(lcMedia) << "sound not played:" << why;
-        player->stop();
-    });
-    d.player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
-    m_devices.emplace(key, d);
-    return mci::Ok;
+std::size_t TLoadedMediaDevice::openCount() const {
+    return m_device && m_openCount ? m_openCount(m_device) : 0;
 }
 
-void TQtMediaDevice::closeDevice(std::map<std::string, Device>::iterator it) {
-    QMediaPlayer* p = it->second.player;
-    m_devices.erase(it);
-    p->stop();
-    delete p;  // and its output
+QString TLoadedMediaDevice::modulePath() const {
+    return m_library ? m_library->fileName() : QString();
 }
 
 }  // namespace cf

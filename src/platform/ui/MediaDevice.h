@@ -1,11 +1,7 @@
 #pragma once
 // The media device of the sound player, TSystemMediaDevice: on Windows the
 // system's media control interface itself (platform/ui/MciDevice.h),
-// elsewhere the commands carried out with Qt Multimedia: each alias opened
-// is a QMediaPlayer with its own audio output. A file that does not exist, a
-// machine without an audio output and a file the codecs cannot play all
-// stay silent: the first two make open fail, the last stops the player when
-// the error arrives.
+// elsewhere Qt Multimedia in a module loaded when the first sound plays.
 
 #include "platform/MediaCommand.h"
 
@@ -19,42 +15,45 @@ using TSystemMediaDevice = TMciMediaDevice;
 
 #else
 
-#include <QObject>
+#include <QString>
 
-#include <map>
+#include <memory>
 #include <string>
 
-class QAudioOutput;
-class QMediaPlayer;
+class QLibrary;
 
 namespace cf {
 
-class TQtMediaDevice : public QObject, public IMediaCommands {
-    Q_OBJECT
+// The commands carried out by Qt Multimedia in the sound module
+// (libchengfeng-sound, platform/ui/QtMediaDevice.h), loaded at the first
+// command: beside the executable, else in the installed module directory.
+// Without the module every command fails as a machine without an audio
+// output does, and the sound stays silent.
+class TLoadedMediaDevice : public IMediaCommands {
 public:
-    explicit TQtMediaDevice(QObject* parent = nullptr);
-    ~TQtMediaDevice() override;
+    TLoadedMediaDevice();
+    ~TLoadedMediaDevice() override;
+    TLoadedMediaDevice(const TLoadedMediaDevice&) = delete;
+    TLoadedMediaDevice& operator=(const TLoadedMediaDevice&) = delete;
 
     int sendCommand(std::string_view command, std::string& reply) override;
 
-    // The players open now (tests).
-    std::size_t openCount() const { return m_devices.size(); }
+    // The players open now (tests); loads nothing.
+    std::size_t openCount() const;
+    // Where the module was found, empty before the first command or without it.
+    QString modulePath() const;
 
 private:
-    struct Device {
-        QMediaPlayer* player = nullptr;
-        QAudioOutput* output = nullptr;
-    };
-    int open(const TMediaCommand& c);
-    void closeDevice(std::map<std::string, Device>::iterator it);
+    bool load();
 
-    std::map<std::string, Device> m_devices;  // by alias, in lower case
+    std::unique_ptr<QLibrary> m_library;
+    IMediaCommands* m_device = nullptr;
+    std::size_t (*m_openCount)(const IMediaCommands*) = nullptr;
+    bool m_tried = false;
 };
 
-}  // namespace cf
+using TSystemMediaDevice = TLoadedMediaDevice;
 
-namespace cf {
-using TSystemMediaDevice = TQtMediaDevice;
-}
+}  // namespace cf
 
 #endif

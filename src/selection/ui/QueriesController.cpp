@@ -30,7 +30,7 @@ TQueriesController::TQueriesController(IClientContext& ctx, TTrendWindowManager&
                                        QObject* parent)
     : QObject(parent), m_ctx(ctx), m_windows(windows), m_tabs(tabs) {
     setObjectName(QStringLiteral("queries"));
-    m_panels = new TSelectionPanels;
+    m_panels = new TSelectionPanels(ctx.region(IClientContext::Region::Selection));
     ctx.fillRegion(IClientContext::Region::Selection, m_panels);
     // The statistics tabs take the column under the panels.
     if (QTabWidget* tvgl = ctx.statisticsTabs()) {

@@ -111,6 +111,13 @@ QFont uiFont(int pointSize, bool bold) {
                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
     f.setPointSize(pointSize);
     f.setBold(bold);
+#ifndef Q_OS_WIN
+    // Unhinted glyphs are laid out from the font's own advances; hinting
+    // had FreeType fit every Chinese glyph of every size before a label
+    // could measure its text (a tenth of the start). Windows keeps its own
+    // rasteriser's default.
+    f.setHintingPreference(QFont::PreferNoHinting);
+#endif
     return f;
 }
 

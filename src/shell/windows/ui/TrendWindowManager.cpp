@@ -73,7 +73,7 @@ TTrendWindowManager::~TTrendWindowManager() {
 }
 
 void TTrendWindowManager::buildToolBar() {
-    auto* bar = new QWidget;
+    auto* bar = new QWidget(m_ctx.region(IClientContext::Region::WindowBar));
     bar->setObjectName(QStringLiteral("laywinbar"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 4, 0);
