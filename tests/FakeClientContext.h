@@ -59,6 +59,8 @@ public:
     }
     QTabWidget* statisticsTabs() override { return nullptr; }
     QWidget* tabPage(int index) override { return index >= 0 && index < 5 ? m_pages[std::size_t(index)] : nullptr; }
+    void deferTabPage(int, std::function<void()> build) override { build(); }
+    void ensureTabPage(int) override {}
     QWidget* mainWidget() override { return &main; }
     void showTip(const QString& text, int) override { tips << text; }
     int showMessage(const QString& text, const QString&, int) override {

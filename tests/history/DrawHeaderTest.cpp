@@ -381,12 +381,14 @@ void DrawHeaderTest::historyTabListsTheNewest() {
     std::vector<Draw> draws;
     for (std::size_t k = 0; k < 30; ++k) draws.push_back({keep[k].c_str(), k % 2 ? "13579" : "02468"});
     makeWindow(draws);
+    // The page is made when it is first needed; choosing the tab makes it
+    // and fills it, newest first.
+    QVERIFY(!m_w->findChild<QTreeWidget*>("lbhis"));
+    m_w->tabs()->setCurrentIndex(2);
     auto* lbhis = m_w->findChild<QTreeWidget*>("lbhis");
+    QVERIFY(lbhis);
     QCOMPARE(lbhis->headerItem()->text(0), QStringLiteral("号码"));
     QCOMPARE(lbhis->headerItem()->text(1), QStringLiteral("期数"));
-    QCOMPARE(lbhis->topLevelItemCount(), 0);
-    // Choosing the tab fills it, newest first.
-    m_w->tabs()->setCurrentIndex(2);
     QCOMPARE(lbhis->topLevelItemCount(), 30);
     QCOMPARE(lbhis->topLevelItem(0)->text(1), QString::fromStdString(keep[29]));
     QCOMPARE(lbhis->topLevelItem(0)->text(0), QStringLiteral("13579"));

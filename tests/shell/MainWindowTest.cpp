@@ -268,7 +268,11 @@ void MainWindowTest::mutedStartFromSettings() {
     QCOMPARE(btn->text(), QStringLiteral("打开声音"));
     QCOMPARE(feature<cf::TReminderController>(*w)->itxdm, 5);
     QCOMPARE(feature<cf::TReminderController>(*w)->itxcs, 7);
+    // The hidden pages are made once the window has been painted.
+    QVERIFY(!w->findChild<QLabel*>("txttip1"));
     w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY(w->findChild<QLabel*>("txttip1"));
     QVERIFY(w->findChild<QLabel*>("txttip1")->isHidden());
 
     btn->click();

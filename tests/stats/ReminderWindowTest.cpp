@@ -74,6 +74,7 @@ void ReminderWindowTest::shownDrawRemindsWithNoticeAndSound() {
     auto w = std::make_unique<cf::Tfmshmain>(dir.path());
     w->setQuitFunction([] {});
     w->setFeatures(cf::createClientFeatures(*w));
+    w->ensureTabPage(4);  // the reminder page is made when first needed
     std::vector<std::string> sent;
     w->features()->findChild<cf::TSoundController*>()->setMediaDevice(std::make_unique<RecordingDevice>(&sent));
     auto* rc = w->features()->findChild<cf::TReminderController*>();

@@ -237,6 +237,7 @@ void StatsTabsTest::tipsCloseForGood() {
     cf::Tfmshmain again(f().dir.path());
     again.setQuitFunction([] {});
     again.setFeatures(cf::createClientFeatures(again));
+    again.ensureTabPage(1);  // the probability page is made when first needed
     auto* t = again.features()->findChild<cf::TStatsTabsController*>();
     QVERIFY(t->txttip1->isHidden() && t->txttip2->isHidden());
 }

@@ -239,6 +239,7 @@ void Tfmshmain::buildBody(QVBoxLayout* root) {
         tvgl->addTab(page, names[i]);
     }
     tvgl->setFixedHeight(300);
+    connect(tvgl, &QTabWidget::currentChanged, this, &Tfmshmain::ensureTabPage);
     ml->addWidget(tvgl);
     hl->addWidget(mainright);
 
@@ -292,6 +293,27 @@ void Tfmshmain::fillRegion(Region which, QWidget* content) {
 
 QWidget* Tfmshmain::tabPage(int index) {
     return index >= 0 && index < tvgl->count() ? tvgl->widget(index) : nullptr;
+}
+
+void Tfmshmain::deferTabPage(int index, std::function<void()> build) {
+    if (!build) return;
+    if (m_painted || tvgl->currentIndex() == index) {
+        build();
+        return;
+    }
+    m_deferredPages[index] = std::move(build);
+}
+
+void Tfmshmain::ensureTabPage(int index) {
+    const auto it = m_deferredPages.find(index);
+    if (it == m_deferredPages.end()) return;
+    const std::function<void()> build = std::move(it->second);
+    m_deferredPages.erase(it);
+    build();
+}
+
+void Tfmshmain::buildDeferredPages() {
+    while (!m_deferredPages.empty()) ensureTabPage(m_deferredPages.begin()->first);
 }
 
 void Tfmshmain::showTip(const QString& text, int ms) {
@@ -420,6 +442,12 @@ void Tfmshmain::ToggleTop() {
 bool Tfmshmain::event(QEvent* e) {
     // Custom messages sent to the window go to their owners.
     if (e->type() >= QEvent::User && m_dispatch && m_dispatch->deliver(e)) return true;
+    if (e->type() == QEvent::Paint && !m_painted) {
+        // The window is on the screen: the hidden pages are filled as soon
+        // as the loop is idle, before anyone can open them.
+        m_painted = true;
+        QTimer::singleShot(0, this, &Tfmshmain::buildDeferredPages);
+    }
     return TFmbase::event(e);
 }
 

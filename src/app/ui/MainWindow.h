@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     void fillRegion(Region which, QWidget* content) override;
     QTabWidget* statisticsTabs() override { return tvgl; }
     QWidget* tabPage(int index) override;
+    void deferTabPage(int index, std::function<void()> build) override;
+    void ensureTabPage(int index) override;
     QWidget* mainWidget() override { return this; }
     void showTip(const QString& text, int ms) override;
     int showMessage(const QString& text, const QString& caption, int style) override;
@@ -168,6 +171,10 @@ private:
     TTrayMenu* m_tray;
     QMenu* m_sysmenu;
     QTimer* m_trayWatch;
+    // Pages waiting to be filled, by index; built after the first paint.
+    std::map<int, std::function<void()>> m_deferredPages;
+    bool m_painted = false;
+    void buildDeferredPages();
     bool m_ending = false;
     QWidget* mainright;
     QWidget* laysel;

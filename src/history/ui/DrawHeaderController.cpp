@@ -26,6 +26,9 @@ namespace cf {
 
 namespace {
 
+// The statistics page of the latest draws.
+constexpr int kHistoryTab = 2;
+
 const QString kFetching = QStringLiteral("获取中...");
 const QString kIssueSuffix = QStringLiteral("期：");
 
@@ -153,7 +156,12 @@ TDrawHeaderController::TDrawHeaderController(IClientContext& ctx, QObject* paren
     connect(btninput, &QToolButton::clicked, this, &TDrawHeaderController::btninputClick);
     ctx.fillRegion(IClientContext::Region::DrawHeader, header);
 
-    buildHistoryTab();
+    // The history page is filled each time it is shown.
+    ctx.deferTabPage(kHistoryTab, [this] { buildHistoryTab(); });
+    if (QTabWidget* tabs = ctx.statisticsTabs())
+        connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+            if (index == kHistoryTab) FillHisList();
+        });
 }
 
 TDrawHeaderController::~TDrawHeaderController() {
@@ -165,7 +173,7 @@ Tfmadd* TDrawHeaderController::manualEntry() const {
 }
 
 void TDrawHeaderController::buildHistoryTab() {
-    QWidget* page = m_ctx.tabPage(2);
+    QWidget* page = m_ctx.tabPage(kHistoryTab);
     if (!page) return;
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(2, 0, 0, 0);
@@ -199,10 +207,6 @@ void TDrawHeaderController::buildHistoryTab() {
         pl->addWidget(lbhis, 1);
     }
     connect(Button1, &QPushButton::clicked, this, &TDrawHeaderController::FillHisList);
-    if (QTabWidget* tabs = m_ctx.statisticsTabs())
-        connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
-            if (index == 2) FillHisList();
-        });
 }
 
 // --- The header ----------------------------------------------------------------
@@ -309,6 +313,7 @@ void TDrawHeaderController::btninputClick() {
 // --- The history tab -----------------------------------------------------------
 
 void TDrawHeaderController::FillHisList() {
+    m_ctx.ensureTabPage(kHistoryTab);
     if (!lbhis) return;
     const THisManager& his = m_ctx.history();
     lbhis->setUpdatesEnabled(false);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 
 class QTabWidget;
 class QWidget;
@@ -48,6 +49,12 @@ public:
     // page of one of them.
     virtual QTabWidget* statisticsTabs() = 0;
     virtual QWidget* tabPage(int index) = 0;
+    // A page not shown at start is filled later: when it is first shown,
+    // when ensureTabPage asks for it (a feature about to put data in it), or
+    // once the main window has been painted, whichever comes first. The
+    // start then builds only what the window shows.
+    virtual void deferTabPage(int index, std::function<void()> build) = 0;
+    virtual void ensureTabPage(int index) = 0;
 
     // The window dialogs are centred on and tips appear over.
     virtual QWidget* mainWidget() = 0;

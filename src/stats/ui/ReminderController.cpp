@@ -29,6 +29,9 @@ QString qs(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The statistics page of the reminders.
+constexpr int kReminderTab = 4;
+
 }  // namespace
 
 TReminderController::TReminderController(IClientContext& ctx, QObject* parent)
@@ -40,29 +43,19 @@ TReminderController::TReminderController(IClientContext& ctx, QObject* parent)
     tmrtx->setSingleShot(true);
     connect(tmrtx, &QTimer::timeout, this, &TReminderController::tmrtxTimer);
 
-    QWidget* page = ctx.tabPage(4);
+    // The values of the last run; a value that is not a number reads as its
+    // default.
+    itxdm = ctx.settings().get(settings::keys::txdm);
+    itxcs = ctx.settings().get(settings::keys::txcs);
+
+    QWidget* page = ctx.tabPage(kReminderTab);
     if (!page) {
         m_ownPage = std::make_unique<QWidget>();
         m_ownPage->setLayout(new QVBoxLayout);
-        page = m_ownPage.get();
+        buildTab(m_ownPage.get());
+    } else {
+        ctx.deferTabPage(kReminderTab, [this, page] { buildTab(page); });
     }
-    buildTab(page);
-
-    // The values of the last run; a value that is not a number reads as its
-    // default.
-    using namespace settings::keys;
-    const TSettingsStore& s = ctx.settings();
-    itxdm = s.get(txdm);
-    itxcs = s.get(txcs);
-    edttxdm->setValue(itxdm);
-    edttxcs->setValue(itxcs);
-    chktx->setChecked(s.get(autotx));
-    chktxsound->setChecked(s.get(txsound));
-    // Only the user's clicks write the settings.
-    connect(chktx, &QCheckBox::clicked, this, &TReminderController::chktxChange);
-    connect(chktxsound, &QCheckBox::clicked, this, &TReminderController::chktxsoundChange);
-    connect(Button4, &QPushButton::clicked, this, &TReminderController::Button4Click);
-    connect(listtx, &QTreeWidget::itemDoubleClicked, this, &TReminderController::listtxDblClick);
 }
 
 TReminderController::~TReminderController() = default;
@@ -123,12 +116,25 @@ void TReminderController::buildTab(QWidget* page) {
         pl->addWidget(top);
         pl->addWidget(listtx, 1);
     }
+
+    using namespace settings::keys;
+    const TSettingsStore& s = m_ctx.settings();
+    edttxdm->setValue(itxdm);
+    edttxcs->setValue(itxcs);
+    chktx->setChecked(s.get(autotx));
+    chktxsound->setChecked(s.get(txsound));
+    // Only the user's clicks write the settings.
+    connect(chktx, &QCheckBox::clicked, this, &TReminderController::chktxChange);
+    connect(chktxsound, &QCheckBox::clicked, this, &TReminderController::chktxsoundChange);
+    connect(Button4, &QPushButton::clicked, this, &TReminderController::Button4Click);
+    connect(listtx, &QTreeWidget::itemDoubleClicked, this, &TReminderController::listtxDblClick);
 }
 
 void TReminderController::tmrtxTimer() {
     TfrmRiser::CloseNotice();
     tmrtx->stop();
-    if (!chktx->isChecked()) return;
+    m_ctx.ensureTabPage(kReminderTab);
+    if (!chktx || !chktx->isChecked()) return;
 
     objtxset->GetNum(itxcs, itxdm);
     listtx->clear();

@@ -51,8 +51,14 @@ QTreeWidgetItem* centredRow(const QString& text) {
 TStatsTabsController::TStatsTabsController(IClientContext& ctx, QObject* parent) : QObject(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("statstabs"));
     buildOmissionTab();
-    buildProbabilityTab();
-    buildSpanSumTab();
+    ctx.deferTabPage(kProbabilityTab, [this] {
+        buildProbabilityTab();
+        applySettings();
+    });
+    ctx.deferTabPage(kSpanSumTab, [this] {
+        buildSpanSumTab();
+        if (m_sumStars > 1) FillHzList(m_sumStars);
+    });
     applySettings();
     connect(&ctx.settings(), &TSettingsStore::saved, this, &TStatsTabsController::applySettings);
 }
@@ -162,6 +168,7 @@ void TStatsTabsController::FillYlList(const std::vector<std::string>& list) {
 }
 
 void TStatsTabsController::FillGlList(const TArrayDM& table) {
+    m_ctx.ensureTabPage(kProbabilityTab);
     if (!lbdm) return;
     const QSignalBlocker block(lbdm);
     lbdm->clear();
@@ -186,8 +193,8 @@ void TStatsTabsController::FillGlList(const TArrayDM& table) {
 }
 
 void TStatsTabsController::FillHzList(int stars) {
-    if (!lvhz) return;
     m_sumStars = stars;
+    if (!lvhz) return;  // the page, when it is built, fills itself
     lvhz->clear();
     for (const std::string& s : SumRows(stars)) lvhz->addTopLevelItem(centredRow(fromUtf8(s)));
 }
