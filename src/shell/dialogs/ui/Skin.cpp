@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QPainter>
 #include <QStyleOption>
@@ -105,10 +106,30 @@ QIcon skinIcon(const QString& name, QSize size) {
     return QIcon(new TSkinIconEngine(name));
 }
 
+namespace {
+
+// The skin's typefaces in order of preference, those installed first: a
+// name the system does not have would have it search its whole font list
+// for a stand-in, for every size, script and weight the windows use.
+const QStringList& uiFamilies() {
+    static const QStringList families = [] {
+        const QStringList wanted = {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
+                                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                    QStringLiteral("sans-serif")};
+        // The names as installed, without asking the system for aliases.
+        const QStringList present = QFontDatabase::families();
+        QStringList installed, missing;
+        for (const QString& f : wanted) (present.contains(f, Qt::CaseInsensitive) ? installed : missing) << f;
+        return installed + missing;
+    }();
+    return families;
+}
+
+}  // namespace
+
 QFont uiFont(int pointSize, bool bold) {
     QFont f;
-    f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"),
-                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")});
+    f.setFamilies(uiFamilies());
     f.setPointSize(pointSize);
     f.setBold(bold);
 #ifndef Q_OS_WIN
