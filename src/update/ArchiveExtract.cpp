@@ -1,6 +1,6 @@
 #include "update/ArchiveExtract.h"
 
-#include <zip.h>
+#include "update/ZipLibrary.h"
 
 #include <algorithm>
 #include <fstream>
@@ -32,8 +32,13 @@ struct Entry {
     std::optional<fs::perms> perms;  // from the archive, when it says
 };
 
+// libzip; extractArchive has made sure it is there.
+const ZipLibrary& zl() {
+    return *zipLibrary();
+}
+
 struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    void operator()(zip_t* z) const { zl().discard(z); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
 
@@ -79,7 +84,7 @@ ExtractResult failed(const std::string& what) {
 bool readAttributes(zip_t* z, Entry& e, std::string& why) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attr = 0;
-    if (zip_file_get_external_attributes(z, e.index, 0, &opsys, &attr) != 0) return true;
+    if (zl().file_get_external_attributes(z, e.index, 0, &opsys, &attr) != 0) return true;
     if (opsys == ZIP_OPSYS_UNIX || opsys == ZIP_OPSYS_OS_X) {
         const std::uint32_t mode = attr >> 16;
         const std::uint32_t type = mode & kTypeMask;
@@ -141,20 +146,20 @@ void removeTemps(const std::vector<Temp>& temps, std::size_t from = 0) {
 std::string writeEntry(zip_t* z, const Entry& e, const fs::path& tmp, std::uint64_t& budget) {
     std::error_code ec;
     fs::remove(tmp, ec);  // a link left there is removed, not followed
-    zip_file_t* zf = zip_fopen_index(z, e.index, 0);
-    if (!zf) return "cannot read entry \"" + e.name + "\": " + zip_strerror(z);
+    zip_file_t* zf = zl().fopen_index(z, e.index, 0);
+    if (!zf) return "cannot read entry \"" + e.name + "\": " + zl().strerror(z);
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) {
-        zip_fclose(zf);
+        zl().fclose(zf);
         return "cannot write " + tmp.string();
     }
     std::vector<char> buf(64 * 1024);
     std::uint64_t total = 0;
     std::string error;
     for (;;) {
-        const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
+        const zip_int64_t n = zl().fread(zf, buf.data(), buf.size());
         if (n < 0) {
-            error = "cannot read entry \"" + e.name + "\": " + zip_file_strerror(zf);
+            error = "cannot read entry \"" + e.name + "\": " + zl().file_strerror(zf);
             break;
         }
         if (n == 0) break;
@@ -169,7 +174,7 @@ std::string writeEntry(zip_t* z, const Entry& e, const fs::path& tmp, std::uint6
             break;
         }
     }
-    zip_fclose(zf);
+    zl().fclose(zf);
     out.close();
     if (error.empty() && total != e.size) error = "entry \"" + e.name + "\" holds fewer bytes than it declares";
     if (error.empty() && !out) error = "cannot write " + tmp.string();
@@ -214,16 +219,18 @@ ExtractResult extractArchive(const fs::path& zip, const fs::path& dest, const Ex
     std::error_code ec;
     if (!fs::is_directory(dest, ec)) return failed("the destination " + dest.string() + " is not a folder");
 
+    std::string noLibrary;
+    if (!zipLibrary(&noLibrary)) return failed("archives cannot be read: " + noLibrary);
     int err = 0;
-    ZipPtr z(zip_open(zip.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+    ZipPtr z(zl().open(zip.string().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
     if (!z) {
         zip_error_t ze;
-        zip_error_init_with_code(&ze, err);
-        ExtractResult r = failed("cannot open the archive " + zip.string() + ": " + zip_error_strerror(&ze));
-        zip_error_fini(&ze);
+        zl().error_init_with_code(&ze, err);
+        ExtractResult r = failed("cannot open the archive " + zip.string() + ": " + zl().error_strerror(&ze));
+        zl().error_fini(&ze);
         return r;
     }
-    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    const zip_int64_t count = zl().get_num_entries(z.get(), 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries)
         return failed("the archive is refused: it holds more than " + std::to_string(limits.maxEntries) + " entries");
 
@@ -233,8 +240,8 @@ ExtractResult extractArchive(const fs::path& zip, const fs::path& dest, const Ex
     std::uint64_t totalBytes = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        zl().stat_init(&st);
+        if (zl().stat_index(z.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             return failed("the archive is refused: entry " + std::to_string(i) + " cannot be read");
         Entry e;
         e.index = static_cast<zip_uint64_t>(i);
