@@ -547,11 +547,12 @@ void MainWindowTest::linksOpenTheirPages() {
 void MainWindowTest::withoutATrayCloseMinimisesAndMenuOffersExit() {
     cf::TTrayMenu::setAvailabilityProbe([] { return false; });
     auto w = makeWindow();
-    QVERIFY(!w->trayIcon());
     QObject::disconnect(w.get(), &Tfmshmain::optionsRequested, nullptr, nullptr);
     QSignalSpy options(w.get(), &Tfmshmain::optionsRequested);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(50);  // past the first paint: still no icon
+    QVERIFY(!w->trayIcon());
     for (int round = 0; round < 2; ++round) {
         w->findChild<QToolButton*>("closebtn")->click();
         QVERIFY(w->isVisible());
@@ -584,12 +585,19 @@ void MainWindowTest::withoutATrayCloseMinimisesAndMenuOffersExit() {
 }
 
 void MainWindowTest::trayThatGoesAwayBringsTheWindowBack() {
-    bool tray = true;
+    // No notification area at start; one comes before the window is closed:
+    // the window hides in it, with its icon there to bring it back.
+    bool tray = false;
     cf::TTrayMenu::setAvailabilityProbe([&tray] { return tray; });
     auto w = makeWindow();
     w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(50);
+    QVERIFY(!w->trayIcon());
+    tray = true;
     w->close();
     QVERIFY(!w->isVisible());
+    QVERIFY(w->trayIcon() && w->trayIcon()->isVisible());
     QTimer* watch = w->findChild<QTimer*>("tmrtray");
     QVERIFY(watch && watch->isActive());
     QTest::qWait(2500);  // the tray is still there
@@ -603,7 +611,11 @@ void MainWindowTest::trayThatGoesAwayBringsTheWindowBack() {
 
 void MainWindowTest::trayClickShowsTheWindow() {
     auto w = makeWindow();
-    QVERIFY(w->trayIcon());
+    // The icon joins the notification area once the window has been painted.
+    QVERIFY(!w->trayIcon());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY(w->trayIcon());
     for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
         w->show();
         w->close();

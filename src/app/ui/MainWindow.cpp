@@ -312,7 +312,8 @@ void Tfmshmain::ensureTabPage(int index) {
     build();
 }
 
-void Tfmshmain::buildDeferredPages() {
+void Tfmshmain::afterFirstPaint() {
+    m_tray->install();
     while (!m_deferredPages.empty()) ensureTabPage(m_deferredPages.begin()->first);
 }
 
@@ -443,10 +444,10 @@ bool Tfmshmain::event(QEvent* e) {
     // Custom messages sent to the window go to their owners.
     if (e->type() >= QEvent::User && m_dispatch && m_dispatch->deliver(e)) return true;
     if (e->type() == QEvent::Paint && !m_painted) {
-        // The window is on the screen: the hidden pages are filled as soon
-        // as the loop is idle, before anyone can open them.
+        // The window is on the screen: the tray icon and the hidden pages
+        // follow as soon as the loop is idle, before anyone can open them.
         m_painted = true;
-        QTimer::singleShot(0, this, &Tfmshmain::buildDeferredPages);
+        QTimer::singleShot(0, this, &Tfmshmain::afterFirstPaint);
     }
     return TFmbase::event(e);
 }
@@ -479,6 +480,7 @@ void Tfmshmain::closeEvent(QCloseEvent* e) {
         return;
     }
     // Refused: the program goes on in the tray.
+    m_tray->install();
     bclose = true;
     hide();
     qCInfo(lcShell) << "hidden";

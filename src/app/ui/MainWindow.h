@@ -174,7 +174,8 @@ private:
     // Pages waiting to be filled, by index; built after the first paint.
     std::map<int, std::function<void()>> m_deferredPages;
     bool m_painted = false;
-    void buildDeferredPages();
+    // The tray icon and the pages not shown, once the window is painted.
+    void afterFirstPaint();
     bool m_ending = false;
     QWidget* mainright;
     QWidget* laysel;

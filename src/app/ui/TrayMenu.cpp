@@ -24,7 +24,7 @@ void TTrayMenu::setAvailabilityProbe(std::function<bool()> p) {
     probe() = std::move(p);
 }
 
-TTrayMenu::TTrayMenu(QWidget* parent, const QString& toolTip) : QObject(parent) {
+TTrayMenu::TTrayMenu(QWidget* parent, const QString& toolTip) : QObject(parent), m_toolTip(toolTip) {
     setObjectName(QStringLiteral("traymenu"));
     popsys = new QMenu(parent);
     popsys->setObjectName(QStringLiteral("popsys"));
@@ -42,15 +42,17 @@ TTrayMenu::TTrayMenu(QWidget* parent, const QString& toolTip) : QObject(parent) 
     connect(n9, &QAction::triggered, this, &TTrayMenu::filterRequested);
     connect(n10, &QAction::triggered, this, &TTrayMenu::historyRefreshRequested);
     connect(n3, &QAction::triggered, this, &TTrayMenu::exitRequested);
+}
 
-    if (!available()) return;
+void TTrayMenu::install() {
+    if (TrayIcon1 || !available()) return;
     TrayIcon1 = new QSystemTrayIcon(skinIcon(QStringLiteral("logo"), QSize(32, 32)), this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setToolTip(toolTip);
     TrayIcon1->setContextMenu(popsys);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) emit showRequested();
     });
+    TrayIcon1->setToolTip(m_toolTip);
     TrayIcon1->show();
 }
 

@@ -7,6 +7,7 @@
 // of hiding (see available()).
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -29,7 +30,14 @@ public:
     // an empty function restores it.
     static void setAvailabilityProbe(std::function<bool()> probe);
 
+    // Puts the icon in the notification area if there is one and it is not
+    // there yet: once the main window has been painted (asking the desktop
+    // for its notification area takes a round trip the window need not
+    // wait for), and before the window hides in it.
+    void install();
+
     QMenu* menu() const { return popsys; }
+    // Null until install() found a notification area.
     QSystemTrayIcon* icon() const { return TrayIcon1; }
 
 signals:
@@ -41,6 +49,7 @@ signals:
 private:
     QMenu* popsys;
     QSystemTrayIcon* TrayIcon1 = nullptr;
+    QString m_toolTip;
 };
 
 }  // namespace cf
