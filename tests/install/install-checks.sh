@@ -53,6 +53,10 @@ tree)
     for p in chengfeng chengfeng-cli chengfeng-service chengfeng-chart; do files+=("usr/share/man/man1/$p.1.gz"); done
   fi
   for f in "${files[@]}"; do [ -f "$root/$f" ] || fail "not installed: /$f"; done
+  # The client's sound module, in the library directory's chengfeng/.
+  [ -n "$(find "$root/usr" -path '*/lib*/chengfeng/libchengfeng-sound.so')" ] ||
+    fail "not installed: the sound module libchengfeng-sound.so"
+
   for p in chengfeng chengfeng-cli chengfeng-service chengfeng-chart; do
     [ -x "$root/usr/bin/$p" ] || fail "/usr/bin/$p is not executable"
   done

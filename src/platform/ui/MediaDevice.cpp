@@ -21,9 +21,10 @@ bool TLoadedMediaDevice::load() {
     if (m_tried) return m_device != nullptr;
     m_tried = true;
     // Beside the executable (a build, a portable copy), else where the
-    // package installs it. Never the program directory of an installed copy:
-    // that holds the user's data, not code.
-    const QStringList places = {QCoreApplication::applicationDirPath(), QStringLiteral(CF_SOUND_MODULE_DIR)};
+    // package installs it, found from the bin directory. Never the program
+    // directory of an installed copy: that holds the user's data, not code.
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QStringList places = {bin, QDir::cleanPath(bin + QStringLiteral("/" CF_SOUND_FROM_BIN))};
     QStringList errors;
     for (const QString& dir : places) {
         auto library = std::make_unique<QLibrary>(QDir(dir).filePath(QStringLiteral("libchengfeng-sound")));

@@ -26,7 +26,8 @@ namespace cf {
 
 // The commands carried out by Qt Multimedia in the sound module
 // (libchengfeng-sound, platform/ui/QtMediaDevice.h), loaded at the first
-// command: beside the executable, else in the installed module directory.
+// command: beside the executable, else in the installed module directory
+// (<libdir>/chengfeng, found from the bin directory).
 // Without the module every command fails as a machine without an audio
 // output does, and the sound stays silent.
 class TLoadedMediaDevice : public IMediaCommands {
