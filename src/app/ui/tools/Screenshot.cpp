@@ -1,6 +1,7 @@
-// Saves a PNG of what an X display shows once a window has appeared on it:
-// the whole screen is grabbed and cut to the area that differs from the empty
-// (black) root window. Used by the demo under Xvfb.
+// Saves a PNG of what an X display shows once a window has appeared on it
+// and settled (a clock ticking in it does not count as a change): the whole
+// screen is grabbed and cut to the area that differs from the empty (black)
+// root window. Used by the demo under Xvfb.
 //
 //   chengfeng-screenshot --out FILE [--timeout SECONDS] [--settle MS]
 
@@ -34,6 +35,22 @@ QRect contentBounds(const QImage& img) {
     return QRect(QPoint(l, t), QPoint(r, b));
 }
 
+// Whether two grabs show the same settled window: the same size and at
+// most a few pixels apart (a clock ticking in it, a caret), so that a window
+// with a running countdown still counts as drawn.
+bool nearlySame(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size()) return false;
+    const qint64 allowed = qint64(a.width()) * a.height() / 100;
+    qint64 differ = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* lb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (la[x] != lb[x] && ++differ > allowed) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +59,8 @@ int main(int argc, char** argv) {
     p.addHelpOption();
     p.addOption({"out", "PNG file to write.", "file"});
     p.addOption({"timeout", "Seconds to wait for a window (default 20).", "seconds", "20"});
-    p.addOption({"settle", "Milliseconds the picture must stay unchanged (default 1500).", "ms", "1500"});
+    p.addOption({"settle", "Milliseconds the picture must stay unchanged but for at most 1 % of its pixels (default 1500).",
+                 "ms", "1500"});
     p.addOption({"min-width", "Smallest window width that counts (default 400).", "px", "400"});
     p.process(app);
     const QString out = p.value("out");
@@ -68,7 +86,7 @@ int main(int argc, char** argv) {
         const QRect box = contentBounds(img);
         if (box.width() >= minWidth) {
             const QImage cut = img.copy(box);
-            if (cut == last) {
+            if (nearlySame(cut, last)) {
                 if (stable.elapsed() >= settleMs) {
                     if (!cut.save(out, "PNG")) {
                         std::fprintf(stderr, "chengfeng-screenshot: cannot write %s\n", qPrintable(out));
@@ -78,9 +96,9 @@ int main(int argc, char** argv) {
                     return 0;
                 }
             } else {
-                last = cut;
                 stable.start();
             }
+            last = cut;
         }
         QThread::msleep(200);
     }
