@@ -1,7 +1,8 @@
 #pragma once
 // A shared library opened by name while the program runs, for a library
 // only some runs need: the start does not pay for loading and binding it.
-// The library stays loaded until the program ends.
+// The library stays loaded until the program ends. POSIX only: the Windows
+// build links such libraries as usual.
 
 #include <initializer_list>
 #include <string>

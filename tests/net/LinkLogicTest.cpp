@@ -1,6 +1,7 @@
 // The data-service link's loop as a function of time and events, against a
 // connection that only records what it is asked to do.
 
+#include "net/DrawOrder.h"
 #include "net/LinkLogic.h"
 #include "net/MsgCodec.h"
 
@@ -242,4 +243,35 @@ TEST(LinkLogic, TickCountWrapDoesNotDisturbTheHeartbeat) {
         }
     }
     EXPECT_EQ(heartbeats, 1);
+}
+
+// Pushes held while history is on its way: released in order once the last
+// reply came, the newest 1000 at most; a login reply forgets the requests of
+// before, a new connection the held draws too.
+TEST(DrawOrder, PushesWaitForTheLastHistoryReply) {
+    TDrawOrder order;
+    EXPECT_FALSE(order.loginAccepted());
+    order.setLoginAccepted(true);
+    EXPECT_FALSE(order.holdPush({"20260101001", "12345"}));  // nothing asked: it goes on
+
+    order.historyRequested();
+    order.historyRequested();
+    for (int i = 1; i <= 1002; ++i) EXPECT_TRUE(order.holdPush({"p" + std::to_string(i), "12345"}));
+    order.historyAnswered();
+    EXPECT_TRUE(order.release().empty());  // one request still open
+    order.historyAnswered();
+    const auto held = order.release();
+    ASSERT_EQ(held.size(), TDrawOrder::kMostHeld);
+    EXPECT_EQ(held.front().issue, "p3");
+    EXPECT_EQ(held.back().issue, "p1002");
+    EXPECT_TRUE(order.release().empty());
+
+    order.historyRequested();
+    order.loginReplied();  // the request went with the connection before
+    EXPECT_FALSE(order.holdPush({"x", "12345"}));
+    order.historyRequested();
+    EXPECT_TRUE(order.holdPush({"y", "12345"}));
+    order.reset();
+    EXPECT_FALSE(order.loginAccepted());
+    EXPECT_TRUE(order.release().empty());
 }

@@ -35,6 +35,25 @@ const std::string kWord(cf::secrets::kDefaultAccessWord);
 
 using Link = cf::test::DataLink;
 
+// The user id of an account "bulk" with a web login of now in `store`.
+std::string bulkAccount(cf::service::Store& store) {
+    store.addAccount("bulk", cf::service::hashPassword("bulk1234", 1000));
+    const auto account = store.findAccount("bulk");
+    if (!account) return {};
+    store.setSession(account->id, "s", cf::service::utcNowSeconds());
+    return std::to_string(account->id);
+}
+
+// Opens `link` to the data server on `port` and logs "bulk" in; the login
+// reply's code, or nullopt without a connection or a reply.
+std::optional<int> logInBulk(Link& link, quint16 port, const std::string& userId) {
+    if (!link.open(port)) return std::nullopt;
+    link.send(cf::net::buildLogin("bulk", userId, kWord));
+    const auto reply = link.next(cf::net::kCmdLogin);
+    if (!reply) return std::nullopt;
+    return cf::net::readLoginReply(*reply).code;
+}
+
 }  // namespace
 
 class ServiceLoopbackTest : public QObject {
@@ -372,10 +391,8 @@ void ServiceLoopbackTest::updateOffer() {
 // one history reply: the reply a client asked for still goes out whole.
 void ServiceLoopbackTest::largeHistoryReachesTheClient() {
     cf::service::Store store(dir.filePath("inproc.db").toStdString());
-    store.addAccount("bulk", cf::service::hashPassword("bulk1234", 1000));
-    const auto account = store.findAccount("bulk");
-    QVERIFY(account);
-    store.setSession(account->id, "s", cf::service::utcNowSeconds());
+    const std::string bulkId = bulkAccount(store);
+    QVERIFY(!bulkId.empty());
     for (int seq = 1; seq <= 100; ++seq) store.addDraw(QString::asprintf("20260101%03d", seq).toStdString(), "12345");
     cf::service::DataConfig cfg;
     cfg.accessWord = kWord;
@@ -384,11 +401,7 @@ void ServiceLoopbackTest::largeHistoryReachesTheClient() {
     QVERIFY(server.listen("127.0.0.1", 0));
 
     Link link;
-    QVERIFY(link.open(server.port()));
-    link.send(cf::net::buildLogin("bulk", std::to_string(account->id), kWord));
-    auto reply = link.next(cf::net::kCmdLogin);
-    QVERIFY(reply);
-    QCOMPARE(cf::net::readLoginReply(*reply).code, 0);
+    QCOMPARE(logInBulk(link, server.port(), bulkId), std::optional<int>(0));
     link.send(cf::net::buildHistoryRequest("1", "0"));
     auto history = link.next(cf::net::kCmdHistory);
     QVERIFY(history);
@@ -399,10 +412,8 @@ void ServiceLoopbackTest::largeHistoryReachesTheClient() {
 // the draws made after it follow it.
 void ServiceLoopbackTest::historyBeyondOneFrameIsOneReplyOfTheNewest() {
     cf::service::Store store(dir.filePath("big.db").toStdString());
-    store.addAccount("bulk", cf::service::hashPassword("bulk1234", 1000));
-    const auto account = store.findAccount("bulk");
-    QVERIFY(account);
-    store.setSession(account->id, "s", cf::service::utcNowSeconds());
+    const std::string bulkId = bulkAccount(store);
+    QVERIFY(!bulkId.empty());
     cf::service::DrawGenerator gen(3);
     // Every draw time from 2000 on: 49 a day for more than 26 years.
     QVERIFY(cf::service::fillDemoHistory(store, 10'000'000, cf::localNowSeconds(), gen) > 460'000);
@@ -412,11 +423,7 @@ void ServiceLoopbackTest::historyBeyondOneFrameIsOneReplyOfTheNewest() {
     QVERIFY(server.listen("127.0.0.1", 0));
 
     Link link;
-    QVERIFY(link.open(server.port()));
-    link.send(cf::net::buildLogin("bulk", std::to_string(account->id), kWord));
-    auto reply = link.next(cf::net::kCmdLogin);
-    QVERIFY(reply);
-    QCOMPARE(cf::net::readLoginReply(*reply).code, 0);
+    QCOMPARE(logInBulk(link, server.port(), bulkId), std::optional<int>(0));
     link.send(cf::net::buildHistoryRequest("1", "0"));
     auto history = link.next(cf::net::kCmdHistory, 20000);
     QVERIFY(history);

@@ -1,5 +1,6 @@
 #include "app/ui/TrayMenu.h"
 
+#include "shell/dialogs/ui/MenuItems.h"
 #include "shell/dialogs/ui/Skin.h"
 
 #include <QAction>
@@ -28,11 +29,7 @@ TTrayMenu::TTrayMenu(QWidget* parent, const QString& toolTip) : QObject(parent),
     setObjectName(QStringLiteral("traymenu"));
     popsys = new QMenu(parent);
     popsys->setObjectName(QStringLiteral("popsys"));
-    auto add = [this](const char* name, const QString& text) {
-        QAction* a = popsys->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
+    auto add = [this](const char* name, const QString& text) { return addNamedAction(popsys, name, text); };
     QAction* n1 = add("N1", QStringLiteral("显示界面"));
     QAction* n9 = add("N9", QStringLiteral("号码过滤"));
     QAction* n10 = add("N10", QStringLiteral("刷新历史记录"));

@@ -63,11 +63,7 @@ void TDrawFeedController::closeService() {
     connect(old, &QThread::finished, old, &QObject::deleteLater);
     makeWorker();
     m_refusalShown.reset();
-    m_loginAccepted = false;
-    // The next login asks after the newest held, which comes before the held
-    // pushes: they are sent again.
-    m_requestsOpen = 0;
-    m_heldPushes.clear();
+    m_order.reset();
     setServiceState(false);
 }
 
@@ -88,7 +84,7 @@ void TDrawFeedController::RequestHistory(qint32 issueKey) {
     objpara.userid = m_historyRequestId.toStdString();
     objpara.para = net::historyParas(issueKey);
     post();
-    ++m_requestsOpen;
+    m_order.historyRequested();
 }
 
 // --- Messages ------------------------------------------------------------------
@@ -98,7 +94,7 @@ void TDrawFeedController::handleNetData(TMsgEvent& e) {
     const auto m = net::MsgReader::parse(std::string_view(payload.constData(), static_cast<std::size_t>(payload.size())));
     if (!m) return;
     const std::int64_t cmd = m->cmdIndex();
-    if ((cmd == net::kCmdHistory || cmd == net::kCmdDrawPush) && !m_loginAccepted) {
+    if ((cmd == net::kCmdHistory || cmd == net::kCmdDrawPush) && !m_order.loginAccepted()) {
         qCWarning(lcNet).noquote() << "draws from" << peerName() << "before an accepted login dropped";
         return;
     }
@@ -122,13 +118,13 @@ void TDrawFeedController::loginReply(const net::MsgReader& m) {
     const net::LoginReply r = net::readLoginReply(m);
     // A login comes first on every connection: requests sent before it went
     // with an earlier one, or came before the login and were not taken.
-    m_requestsOpen = 0;
+    m_order.loginReplied();
     if (r.code == -1) {
+        m_order.setLoginAccepted(false);
         // The service's text is shown cut to a few lines (a peer may send
         // megabytes of it).
         const QString text = elideMessageText(QString::fromStdString(r.msg));
         qCInfo(lcNet).noquote() << "data service login refused:" << text;
-        m_loginAccepted = false;
         // No attempts of the link's own until the next web login.
         objpara.Clear();
         objpara.cmd = net::kNetCmdForgetLogin;
@@ -144,7 +140,7 @@ void TDrawFeedController::loginReply(const net::MsgReader& m) {
     }
     if (r.requestId != net::kLoginRequestId || r.code != 0) return;
     qCInfo(lcNet) << "data service login accepted";
-    m_loginAccepted = true;
+    m_order.setLoginAccepted(true);
     m_refusalShown.reset();
     m_historyRequestId = QStringLiteral("1");
     if (m_ctx.settings().get(keys::closeupdate)) {
@@ -159,7 +155,7 @@ void TDrawFeedController::loginReply(const net::MsgReader& m) {
 }
 
 void TDrawFeedController::historyReply(const net::MsgReader& m) {
-    if (m_requestsOpen > 0) --m_requestsOpen;
+    m_order.historyAnswered();
     THisManager& his = m_ctx.history();
     const int before = his.getCount();
     // Whatever happens below, the batch counts as processed and the newest
@@ -194,10 +190,8 @@ void TDrawFeedController::historyReply(const net::MsgReader& m) {
 }
 
 void TDrawFeedController::releaseHeldPushes() {
-    if (m_requestsOpen > 0 || m_heldPushes.empty()) return;
-    const std::vector<net::DrawText> held = std::move(m_heldPushes);
-    m_heldPushes.clear();
-    if (m_ctx.settings().get(keys::closeupdate)) return;
+    const std::vector<net::DrawText> held = m_order.release();
+    if (held.empty() || m_ctx.settings().get(keys::closeupdate)) return;
     for (const net::DrawText& d : held) {
         // A draw the reply brought is held already.
         if (issueKey(d.issue) <= m_ctx.history().LastData) continue;
@@ -221,11 +215,8 @@ void TDrawFeedController::drawPush(const net::MsgReader& m) {
         qCInfo(lcNet).noquote() << "draw pushed, updates off:" << QString::fromStdString(d.issue);
         return;
     }
-    if (m_requestsOpen > 0) {
+    if (m_order.holdPush(d)) {
         // Appended now, it would stop the older draws of the reply to come.
-        constexpr std::size_t kMostHeld = 1000;
-        if (m_heldPushes.size() == kMostHeld) m_heldPushes.erase(m_heldPushes.begin());
-        m_heldPushes.push_back(d);
         qCInfo(lcNet).noquote() << "draw pushed while history is on its way, held:" << QString::fromStdString(d.issue);
         return;
     }

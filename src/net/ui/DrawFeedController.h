@@ -15,12 +15,9 @@
 //    held as the pending one, after it (updates on) it takes the new-draw
 //    path (drawArrived).
 //
-// The history only grows at its end, so a draw appended by a push would make
-// it refuse every older draw of a history reply still on its way: a gap for
-// good. While history requests are unanswered, pushed draws are therefore
-// held (in order) and take the new-draw path once the last reply has been
-// appended, those the reply brought already left out. Requests of an earlier
-// connection are never answered: a login reply starts the count afresh.
+// Pushes that come while history is on its way are held and take the
+// new-draw path once the last reply has been appended, those the reply
+// brought already left out (net/DrawOrder.h says in which order and why).
 //
 // The service is a peer like any other: history replies and pushes that
 // come before it accepted the login are dropped, and every draw it sends
@@ -29,6 +26,7 @@
 // goes no further. The refusal box is shown after the message was handled,
 // so the link's worker never waits for the user.
 
+#include "net/DrawOrder.h"
 #include "net/LinkLogic.h"
 #include "net/MsgCodec.h"
 
@@ -106,12 +104,8 @@ private:
     // The refusal text last shown: a refusal repeated after each web login
     // refresh is shown once, until a login is accepted or the user logs out.
     std::optional<QString> m_refusalShown;
-    // The service accepted the login of the current worker.
-    bool m_loginAccepted = false;
-    // History requests posted since the last login reply and not answered.
-    int m_requestsOpen = 0;
-    // Draws pushed after the first batch while a request was open.
-    std::vector<net::DrawText> m_heldPushes;
+    // The login, the history requests open and the pushes held meanwhile.
+    net::TDrawOrder m_order;
     std::function<std::int64_t()> m_localNow;
 };
 

@@ -3,6 +3,7 @@
 #include "history/HisManager.h"
 #include "platform/FileIo.h"
 #include "platform/Utf8.h"
+#include "shell/dialogs/ui/MenuItems.h"
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/dialogs/ui/TipInfo.h"
 #include "stats/PercentText.h"
@@ -122,34 +123,23 @@ void TfrmMain2::buildTopStrip() {
 void TfrmMain2::buildMenu() {
     popg = new QMenu(this);
     popg->setObjectName(QStringLiteral("popg"));
-    N14 = popg->addAction(QStringLiteral("显示平均线"));
-    N14->setObjectName(QStringLiteral("N14"));
+    N14 = addNamedAction(popg, "N14", QStringLiteral("显示平均线"));
     N14->setCheckable(true);
     N14->setChecked(true);
-    N15 = popg->addAction(QStringLiteral("显示坐标线"));
-    N15->setObjectName(QStringLiteral("N15"));
+    N15 = addNamedAction(popg, "N15", QStringLiteral("显示坐标线"));
     N15->setCheckable(true);
     N15->setChecked(true);
     QMenu* n16 = popg->addMenu(QStringLiteral("缩放"));
     n16->setObjectName(QStringLiteral("N16"));
-    QAction* n17 = n16->addAction(QStringLiteral("放大(+)"));
-    n17->setObjectName(QStringLiteral("N17"));
-    QAction* n18 = n16->addAction(QStringLiteral("缩小(-)"));
-    n18->setObjectName(QStringLiteral("N18"));
-    QAction* nref = popg->addAction(QStringLiteral("刷新数据"));
-    nref->setObjectName(QStringLiteral("nref"));
-    QAction* n3 = popg->addAction(QStringLiteral("复制号码"));
-    n3->setObjectName(QStringLiteral("N3"));
-    QAction* ncopypic = popg->addAction(QStringLiteral("复制图片"));
-    ncopypic->setObjectName(QStringLiteral("NCopyPic"));
-    QAction* nsavepic = popg->addAction(QStringLiteral("保存图片..."));
-    nsavepic->setObjectName(QStringLiteral("NSavePic"));
-    QAction* nexport = popg->addAction(QStringLiteral("导出数据..."));
-    nexport->setObjectName(QStringLiteral("NExport"));
-    QAction* n1 = popg->addAction(QStringLiteral("关闭"));
-    n1->setObjectName(QStringLiteral("N1"));
-    N2 = popg->addAction(QStringLiteral("画线"));
-    N2->setObjectName(QStringLiteral("N2"));
+    QAction* n17 = addNamedAction(n16, "N17", QStringLiteral("放大(+)"));
+    QAction* n18 = addNamedAction(n16, "N18", QStringLiteral("缩小(-)"));
+    QAction* nref = addNamedAction(popg, "nref", QStringLiteral("刷新数据"));
+    QAction* n3 = addNamedAction(popg, "N3", QStringLiteral("复制号码"));
+    QAction* ncopypic = addNamedAction(popg, "NCopyPic", QStringLiteral("复制图片"));
+    QAction* nsavepic = addNamedAction(popg, "NSavePic", QStringLiteral("保存图片..."));
+    QAction* nexport = addNamedAction(popg, "NExport", QStringLiteral("导出数据..."));
+    QAction* n1 = addNamedAction(popg, "N1", QStringLiteral("关闭"));
+    N2 = addNamedAction(popg, "N2", QStringLiteral("画线"));
     N2->setCheckable(true);
 
     // The switches are shared by every trend window; a click changes them

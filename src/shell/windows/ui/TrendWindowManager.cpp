@@ -4,6 +4,7 @@
 #include "platform/FileIo.h"
 #include "platform/ProgramDirectory.h"
 #include "selection/PickText.h"
+#include "shell/dialogs/ui/MenuItems.h"
 #include "shell/dialogs/ui/MsgBox.h"
 #include "shell/dialogs/ui/Skin.h"
 #include "shell/settings/ui/SettingsStore.h"
@@ -88,11 +89,7 @@ void TTrendWindowManager::buildToolBar() {
 
     popwin = new QMenu(bar);
     popwin->setObjectName(QStringLiteral("popwin"));
-    auto add = [this](const char* name, const QString& text) {
-        QAction* a = popwin->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
+    auto add = [this](const char* name, const QString& text) { return addNamedAction(popwin, name, text); };
     QAction* n4 = add("N4", QStringLiteral("横铺显示"));
     QAction* n6 = add("N6", QStringLiteral("浮窗显示"));
     QAction* n5 = add("N5", QStringLiteral("内嵌显示"));
