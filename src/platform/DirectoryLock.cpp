@@ -86,7 +86,10 @@ bool DirectoryLock::held() const {
 }
 
 DirectoryLock DirectoryLock::acquire(const std::filesystem::path& dir, Holder self, Waits waits) {
-    const std::filesystem::path file = dir / FileName;
+    return acquireFile(dir / FileName, self, waits);
+}
+
+DirectoryLock DirectoryLock::acquireFile(const std::filesystem::path& file, Holder self, Waits waits) {
     const std::string tag = tagFor(self);
     const auto start = Clock::now();
     auto pause = std::chrono::milliseconds(2);

@@ -41,6 +41,8 @@ public:
     // held when the wait ran out; busyWith() then says who had it. Throws
     // StreamError when the lock file can be neither opened nor created.
     static DirectoryLock acquire(const std::filesystem::path& dir, Holder self, Waits waits);
+    // The same on a lock file of another name (the client's one-copy lock).
+    static DirectoryLock acquireFile(const std::filesystem::path& file, Holder self, Waits waits);
 
     bool held() const;
     Holder busyWith() const { return m_busyWith; }

@@ -1,12 +1,13 @@
 #include "platform/ui/SingleInstance.h"
 
+#include "platform/FileIo.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 
 #include <algorithm>
@@ -47,20 +48,16 @@ QString SingleInstance::serverNameFor(const QString& executablePath) {
 }
 
 bool SingleInstance::tryAcquire() {
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
-    // A lock is stale only when the process that made it is gone, however
-    // long a running copy has held it.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) return true;
-    if (m_lock->error() != QLockFile::LockFailedError) {
+    try {
+        m_lock = DirectoryLock::acquireFile(std::filesystem::path(m_lockPath.toStdU16String()),
+                                            DirectoryLock::Holder::Client, {});
+    } catch (const StreamError& e) {
         // The lock cannot be made at all (no writable temp directory): run
         // without the guard rather than never start.
-        qWarning("chengfeng: cannot create the instance lock %s", qPrintable(m_lockPath));
-        m_lock.reset();
+        qWarning("chengfeng: cannot create the instance lock %s (%s)", qPrintable(m_lockPath), e.describe().c_str());
         return true;
     }
-    m_lock.reset();
-    return false;
+    return m_lock.held();
 }
 
 bool SingleInstance::listen() {

@@ -1,7 +1,9 @@
 #pragma once
 // One running copy per user session. A lock file named "kwlmtr" in the temp
-// directory marks the running copy (a lock left by a copy that crashed is
-// taken over), and that copy listens on a local socket whose name is derived
+// directory marks the running copy: the system holds its lock for the copy
+// and lets it go when the copy ends, however it ends, and taking it writes
+// nothing through to the disk (a lock file that waited for the disk cost
+// every start a flush). That copy listens on a local socket whose name is derived
 // from its executable's absolute path, so a second start of the same
 // executable finds it and asks it to show itself.
 //
@@ -11,11 +13,12 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/DirectoryLock.h"
+
 #include <functional>
 #include <memory>
 
 class QLocalServer;
-class QLockFile;
 
 namespace cf {
 
@@ -52,7 +55,7 @@ private:
 
     QString m_lockPath;
     QString m_serverName;
-    std::unique_ptr<QLockFile> m_lock;
+    DirectoryLock m_lock;
     QLocalServer* m_server = nullptr;
     std::function<void(int)> m_handler;
 };
