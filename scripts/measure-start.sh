@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # How long the client takes to show its main window, against Qt's own floor:
-# a minimal Qt Widgets program with one label, built here. Both run under
+# a minimal Qt Widgets program with one label, built here. They run under
 # Xvfb, interleaved, seven times each (RUNS=n to change); a small X client
 # starts each program and polls every 2 ms until a window of that process is
-# mapped. Prints both medians and their ratio.
+# mapped. Prints the medians and the client's ratio to the floor.
+#
+# The one-label window is mapped before Qt reads any font: a label given its
+# size measures its text only when it first paints. A window laid out from
+# its contents measures text before it is mapped, so the script also runs
+# the same label measured before it is shown ("minimal, text measured"): the
+# floor of any window that sizes itself to its text.
 #
 #   scripts/measure-start.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -38,6 +44,9 @@ int main(int argc, char** argv) {
 }
 CPP
 g++ -O2 -fPIC "$WORK/minimal.cpp" -o "$WORK/minimal" $(pkg-config --cflags --libs Qt6Widgets)
+# The same label, its text measured before it is shown.
+sed 's|    label.resize(300, 100);|    label.adjustSize();\n    label.resize(300, 100);|' "$WORK/minimal.cpp" >"$WORK/measured.cpp"
+g++ -O2 -fPIC "$WORK/measured.cpp" -o "$WORK/measured" $(pkg-config --cflags --libs Qt6Widgets)
 
 # The stopwatch: starts the program, polls the server every 2 ms for a
 # viewable window whose _NET_WM_PID is the program's, prints the
@@ -103,14 +112,19 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 # One warm-up each (the files in the page cache), then interleaved runs.
 "$WORK/firstwindow" "$WORK/minimal" >/dev/null
+"$WORK/firstwindow" "$WORK/measured" >/dev/null
 "$WORK/firstwindow" "$WORK/client/chengfeng" >/dev/null
-client=(); minimal=()
+client=(); minimal=(); measured=()
 for _ in $(seq "$RUNS"); do
   minimal+=("$("$WORK/firstwindow" "$WORK/minimal")")
+  measured+=("$("$WORK/firstwindow" "$WORK/measured")")
   client+=("$("$WORK/firstwindow" "$WORK/client/chengfeng")")
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-m_min=$(median "${minimal[@]}"); m_cli=$(median "${client[@]}")
-echo "minimal Qt window (ms): ${minimal[*]}"
-echo "chengfeng         (ms): ${client[*]}"
-awk -v a="$m_cli" -v b="$m_min" 'BEGIN { printf "median: chengfeng %.1f ms, minimal %.1f ms, ratio %.2f\n", a, b, a / b }'
+m_min=$(median "${minimal[@]}"); m_mea=$(median "${measured[@]}"); m_cli=$(median "${client[@]}")
+echo "minimal Qt window       (ms): ${minimal[*]}"
+echo "minimal, text measured  (ms): ${measured[*]}"
+echo "chengfeng               (ms): ${client[*]}"
+awk -v a="$m_cli" -v b="$m_min" -v c="$m_mea" 'BEGIN {
+  printf "median: chengfeng %.1f ms, minimal %.1f ms, ratio %.2f\n", a, b, a / b
+  printf "        minimal with its text measured %.1f ms, ratio %.2f\n", c, a / c }'
