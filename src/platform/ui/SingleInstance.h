@@ -3,8 +3,8 @@
 // directory marks the running copy: the system holds its lock for the copy
 // and lets it go when the copy ends, however it ends, and taking it writes
 // nothing through to the disk (a lock file that waited for the disk cost
-// every start a flush). That copy listens on a local socket whose name is derived
-// from its executable's absolute path, so a second start of the same
+// every start a flush). That copy listens on a local socket whose name is
+// derived from its executable's absolute path, so a second start of the same
 // executable finds it and asks it to show itself.
 //
 // The local protocol: the caller writes the message number as a decimal line
@@ -16,7 +16,6 @@
 #include "platform/DirectoryLock.h"
 
 #include <functional>
-#include <memory>
 
 class QLocalServer;
 
